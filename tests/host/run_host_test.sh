@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Plays the built plug-in binaries in real hosts, headless.
+#   run_host_test.sh lv2-metadata  LV2_DIR RENDER_BIN
+#   run_host_test.sh jalv-lv2      LV2_DIR
+#   run_host_test.sh ardour-vst3   VST3_DIR
+# Every run works in its own temporary HOME, so no host configuration or cache of the user is
+# read or written.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+URI="https://marrowfen.example/plugins/halcyra"
+PY=/usr/bin/python3   # Debian's python, which has mido, numpy and soundfile
+
+WORK=$(mktemp -d)
+cleanup() {
+  [ -n "${JACK_PID:-}" ] && kill "$JACK_PID" 2>/dev/null && wait "$JACK_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+export HOME="$WORK/home"
+mkdir -p "$HOME"
+
+need() { command -v "$1" >/dev/null 2>&1 || { echo "FAIL: $1 is not installed (run scripts/setup.sh)"; exit 1; }; }
+
+[ $# -ge 2 ] && set -- "$1" "$(realpath "$2")" "${@:3}"
+
+case "$1" in
+  lv2-metadata)
+    need lv2_validate
+    "$3" --list-parameters > "$WORK/params.tsv"
+    "$PY" "$HERE/check_lv2_metadata.py" "$2/Halcyra.lv2" "$WORK/params.tsv"
+    ;;
+
+  jalv-lv2)
+    need jalv; need jackd; need jack_capture
+    export LV2_PATH="$2"
+    export JACK_DEFAULT_SERVER="halcyra-test-$$"
+    "$PY" "$HERE/make_phrase.py" "$WORK/phrase.mid"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
+    JACK_PID=$!
+    for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+    OUT="$WORK/jalv.wav"
+    FIFO="$WORK/stdin"; mkfifo "$FIFO"; exec 3<>"$FIFO"   # jalv exits when its stdin closes
+    stdbuf -oL jalv -x -n synth "$URI" < "$FIFO" > "$WORK/jalv.log" 2>&1 &
+    JALV=$!
+    for _ in $(seq 200); do jack_lsp "synth:" 2>/dev/null | grep -q . && break; sleep 0.05; done
+    PORTS=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /audio/ && $1 ~ /out/ {print "--port", $1}')
+    MIDI=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /midi/ {print $1; exit}')
+    [ -n "$PORTS" ] && [ -n "$MIDI" ] || { echo "FAIL: jalv did not load $URI"; cat "$WORK/jalv.log"; exit 1; }
+    jack_capture -jf -ns -dc -as -b FLOAT $PORTS "$OUT" > "$WORK/capture.log" 2>&1 &
+    CAP=$!
+    "$PY" -u "$HERE/jack_smf_play.py" "$WORK/phrase.mid" "$MIDI" --freewheel --tail 2 > "$WORK/play.log" 2>&1 &
+    PLAY=$!
+    for _ in $(seq 200); do jack_lsp | grep -q '^smfplay:out' && jack_lsp | grep -q '^jack_capture' && break; sleep 0.05; done
+    sleep 0.3
+    jack_freewheel y
+    for _ in $(seq 1200); do grep -q '^played' "$WORK/play.log" 2>/dev/null && break; kill -0 $PLAY 2>/dev/null || break; sleep 0.05; done
+    jack_freewheel n 2>/dev/null || true
+    wait $PLAY; wait $CAP || true
+    kill -TERM $JALV 2>/dev/null; wait $JALV 2>/dev/null || true
+    exec 3>&-
+    cat "$WORK/play.log"
+    "$PY" "$HERE/check_audio.py" "$OUT"
+    ;;
+
+  ardour-vst3)
+    need ardour7-lua
+    export VST3_PATH="$2"
+    "$PY" "$HERE/make_phrase.py" "$WORK/phrase.mid"
+    mkdir -p "$HOME/.config/ardour7/export"
+    cp "$HERE/float32.preset" "$HOME/.config/ardour7/export/"
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$2/Halcyra.vst3" > "$WORK/scan.log" 2>&1 \
+      || { echo "FAIL: Ardour's VST3 scanner rejected the plug-in"; cat "$WORK/scan.log"; exit 1; }
+    SESSION="$WORK/session"
+    ardour7-lua "$HERE/create.lua" "$SESSION" session Halcyra > "$WORK/create.log" 2>&1 || true
+    grep -q "^instrument:.*Halcyra" "$WORK/create.log" || { echo "FAIL: Ardour did not load the VST3"; cat "$WORK/create.log"; exit 1; }
+    "$PY" "$HERE/ardour_add_midi_region.py" "$SESSION" session Synth "$WORK/phrase.mid" 3
+    # Ardour 7.3's headless export now and then writes a silent file although the instrument
+    # rendered sound in the same run; such an export is tried again, and reported.
+    for attempt in 1 2 3; do
+      ardour7-lua "$HERE/render.lua" "$SESSION" session "$WORK/out" vst3 > "$WORK/render.log" 2>&1 || true
+      grep -E "^(export|dsp-stats)" "$WORK/render.log" || true
+      grep -q "export ok=true" "$WORK/render.log" || { echo "FAIL: Ardour's export failed"; cat "$WORK/render.log"; exit 1; }
+      "$PY" "$HERE/check_audio.py" "$WORK/out/vst3.wav" && exit 0
+      echo "export $attempt was silent; exporting again"
+    done
+    exit 1
+    ;;
+
+  *)
+    echo "usage: $0 lv2-metadata|jalv-lv2|ardour-vst3 ..." >&2; exit 2 ;;
+esac
