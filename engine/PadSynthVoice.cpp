@@ -398,7 +398,8 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
             for (int u = 0; u < numCopies; ++u)
             {
                 const int first = juce::jmin (oscRun.firstActive[u], n);
-                sumPartials (partialPhases[u] + first, oscRun.fm + first * oscRun.stride + u, oscRun.stride, n - first,
+                const float* fm = osc.fmIndex != 0.0f ? oscRun.fm + first * oscRun.stride + u : nullptr;
+                sumPartials (partialPhases[u] + first, fm, oscRun.stride, n - first,
                              gains, partialSum);
                 const float coreL = core * gainL[u] * norm, coreR = core * gainR[u] * norm;
                 for (int i = 0; i < n - first; ++i)

@@ -73,7 +73,8 @@ void advancePartials (float (*phases)[partialLanes], float (*wobbles)[partialLan
                       float (*phasesOut)[runLength][partialLanes]) noexcept;
 
 /** Σₖ sin(phase[k] + (0.06 + 0.02·(k+1))·fm) · gain[k] for one copy, per sample of the run.
-    fm is read every fmStride values; sums receives numSamples values. */
+    fm is read every fmStride values, or is null where no frequency modulation plays; sums
+    receives numSamples values. */
 void sumPartials (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples, const float* gains,
                   float* sums) noexcept;
 

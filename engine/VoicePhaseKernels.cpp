@@ -28,6 +28,17 @@ namespace
         return x;
     }
 
+    /** wrapUp where the caller knows at compile time whether one turn is enough (it mostly is:
+        a step below 2π), so the common case has no loop around the comparison. */
+    template <bool oneTurn, typename V>
+    HALCYRA_LANES_INLINE V wrapSteps (V x, int turns) noexcept
+    {
+        if constexpr (oneTurn)
+            return select (x >= twoPi, x - twoPi, x);
+        else
+            return wrapUp (x, turns);
+    }
+
     /** The waveform shapes on phases in [0, 2π): triangle and square are the exact piecewise forms
         of (2/π)·asin(sin φ) and of the sign of sin φ there. */
     template <typename V>
@@ -96,6 +107,97 @@ namespace
         alignas (64) float nearMidpoint[capacity];   // 1 where powf must decide the rounding
         alignas (64) float a[capacity], b[capacity], fm[capacity], sub[capacity];
     };
+
+    /** Pass 3 of the oscillators without sync, for up to four copies: the A, B, FM and sub phases
+        packed side by side into whole vectors, one chain where there were four. Each lane takes
+        the plain formula's steps: inc, inc, fmRatio · inc and inc / divisor (the divisor is 2 or
+        4, so multiplying by its inverse gives the same float). Lanes past the copy count carry
+        whatever follows in the step array and are never stored back. */
+    template <bool oneTurn>
+    HALCYRA_LANES_INLINE void packedPhases (const OscillatorSettings& s, CopyPhases ph, int numSamples,
+                                            const OscillatorRun& out, OscillatorScratch& w, bool storeValues,
+                                            int turns) noexcept
+    {
+        const int n = s.numCopies;
+        const float subFactor = 1.0f / s.subDivisor;
+
+        if (n == 1)
+        {
+            F4 P { ph.a[0], ph.b[0], ph.fm[0], ph.sub[0] };
+            const F4 factor { 1.0f, 1.0f, s.fmRatio, subFactor };
+            for (int i = 0; i < numSamples; ++i)
+            {
+                P = wrapSteps<oneTurn> (P + splat<F4> (out.inc[i]) * factor, turns);
+                if (storeValues)
+                {
+                    w.a[i] = P[0];
+                    w.b[i] = P[1];
+                    w.fm[i] = P[2];
+                    w.sub[i] = P[3];
+                }
+            }
+            ph.a[0] = P[0];
+            ph.b[0] = P[1];
+            ph.fm[0] = P[2];
+            ph.sub[0] = P[3];
+        }
+        else if (n == 2)
+        {
+            // [A0 A1 B0 B1 F0 F1 S0 S1]; a sample's two steps are one 64-bit load, repeated.
+            F8 P { ph.a[0], ph.a[1], ph.b[0], ph.b[1], ph.fm[0], ph.fm[1], ph.sub[0], ph.sub[1] };
+            const F8 factor { 1.0f, 1.0f, 1.0f, 1.0f, s.fmRatio, s.fmRatio, subFactor, subFactor };
+            for (int i = 0; i < numSamples; ++i)
+            {
+                double pair;
+                __builtin_memcpy (&pair, out.inc + 2 * i, sizeof (pair));
+                const D4 pairs = D4 {} + pair;
+                F8 inc;
+                __builtin_memcpy (&inc, &pairs, sizeof (inc));
+                P = wrapSteps<oneTurn> (P + inc * factor, turns);
+                if (storeValues)
+                {
+                    store (w.a + 2 * i, lowHalf (P));    // the two lanes past a copy pair are
+                    store (w.b + 2 * i, __builtin_shufflevector (P, P, 2, 3, 4, 5));   // overwritten
+                    store (w.fm + 2 * i, highHalf (P));  // by the next sample
+                    store (w.sub + 2 * i, __builtin_shufflevector (P, P, 6, 7, 4, 5));
+                }
+            }
+            for (int u = 0; u < 2; ++u)
+            {
+                ph.a[u] = P[u];
+                ph.b[u] = P[2 + u];
+                ph.fm[u] = P[4 + u];
+                ph.sub[u] = P[6 + u];
+            }
+        }
+        else
+        {
+            // [A0 … A3 B0 … B3] and [F0 … F3 S0 … S3].
+            F8 AB = join (load<F4> (ph.a), load<F4> (ph.b)), FS = join (load<F4> (ph.fm), load<F4> (ph.sub));
+            const F8 fsFactor = join (splat<F4> (s.fmRatio), splat<F4> (subFactor));
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const F4 inc = load<F4> (out.inc + n * i);
+                const F8 both = join (inc, inc);
+                AB = wrapSteps<oneTurn> (AB + both, turns);
+                FS = wrapSteps<oneTurn> (FS + both * fsFactor, turns);
+                if (storeValues)
+                {
+                    store (w.a + n * i, lowHalf (AB));
+                    store (w.b + n * i, highHalf (AB));
+                    store (w.fm + n * i, lowHalf (FS));
+                    store (w.sub + n * i, highHalf (FS));
+                }
+            }
+            for (int u = 0; u < n; ++u)
+            {
+                ph.a[u] = AB[u];
+                ph.b[u] = AB[4 + u];
+                ph.fm[u] = FS[u];
+                ph.sub[u] = FS[4 + u];
+            }
+        }
+    }
 
     /** The oscillators over a run in four passes: the drift phases (serial, copies as lanes), the
         pitch steps (independent per sample, eight values at a time), the oscillator phases
@@ -193,6 +295,8 @@ namespace
                 store (w.x + e, x);
             }
 
+            std::fill (out.inc + padded, out.inc + padded + 4, 0.0f);   // read by the packed phases' spare lanes
+
             if constexpr (smallPitch)
                 for (int group = 0; group < padded / 8; ++group)
                     if (anyFlag (w.nearMidpoint + group * 8))
@@ -207,6 +311,13 @@ namespace
 
         // Pass 3: the oscillator phases. A step of 0 (waiting) leaves every phase where it was.
         // With every layer silent and no FM they still advance, but nothing reads them per sample.
+        if (! s.sync && stride <= 4)
+        {
+            const int turns = std::max (s.wrapsA, s.wrapsFm);   // a spare turn changes nothing
+            if (turns == 1) packedPhases<true>  (s, ph, numSamples, out, w, anyShape, turns);
+            else            packedPhases<false> (s, ph, numSamples, out, w, anyShape, turns);
+        }
+        else
         {
             V A = load<V> (ph.a), B = load<V> (ph.b), F = load<V> (ph.fm), S = load<V> (ph.sub);
             const V zero {};
@@ -227,14 +338,14 @@ namespace
                 store (w.fm + i * stride, F);
                 store (w.sub + i * stride, S);
             }
-            for (int e = count; e < padded; ++e)
-                w.a[e] = w.b[e] = w.fm[e] = w.sub[e] = 0.0f;
 
             keepCopies (ph.a, A, stride);
             keepCopies (ph.b, B, stride);
             keepCopies (ph.fm, F, stride);
             keepCopies (ph.sub, S, stride);
         }
+        for (int e = count; e < padded; ++e)
+            w.a[e] = w.b[e] = w.fm[e] = w.sub[e] = 0.0f;
 
         // Pass 4: the shapes.
         if (! anyShape)
@@ -372,43 +483,49 @@ namespace
     alignas (64) constexpr float partialRatio[partialLanes] { 0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f,
                                                               10.0f, 12.0f, 14.0f, 16.0f, 0.0f, 0.0f, 0.0f, 0.0f };
 
-    /** One group of partials (V lanes of them) of one copy: its wobble, rotated sine and phase. */
+    /** One group of partials (V lanes of them): its wobble, rotated sine and phase. */
     template <typename V>
     struct PartialGroup
     {
         V phase, wobble, wobbleSin, wobbleCos;
 
-        void start (const float* phases, const float* wobbles) noexcept
+        void start (V phases, V wobbles) noexcept
         {
-            phase = load<V> (phases);
-            wobble = load<V> (wobbles);
+            phase = phases;
+            wobble = wobbles;
             wobbleSin = sinNear (wobble);
             wobbleCos = sinNear (wobble + 1.57079633f);
         }
 
+        template <bool oneTurn>
         HALCYRA_LANES_INLINE void advance (V ratio, V offset, V rotateSin, V rotateCos, float wobbleStep,
-                                           float wobbleScale, float inc, int wraps) noexcept
+                                           float wobbleScale, V inc, int wraps) noexcept
         {
             const V w = (wobble + wobbleStep) + offset;
             wobble = select (w >= twoPi, w - twoPi, w);
             const V nextSin = wobbleSin * rotateCos + wobbleCos * rotateSin;
             wobbleCos = wobbleCos * rotateCos - wobbleSin * rotateSin;
             wobbleSin = nextSin;
-            phase = wrapUp (phase + ratio * inc * (1.0f + wobbleSin * wobbleScale), wraps);
+            phase = wrapSteps<oneTurn> (phase + ratio * inc * (1.0f + wobbleSin * wobbleScale), wraps);
         }
     };
 
-    /** Lanes are partials, 0 … 7 in an F8 and 8 … 11 in an F4; the copies run side by side so
-        that their phase chains overlap. The wobble phases advance exactly; their sines follow by
-        rotation over the run (the wobble step is below 3·10⁻⁴ rad, and the sine only scales the
-        partial step by 1 ± 2.5·10⁻⁴). */
-    template <std::size_t N>
+    /** Lanes are partials: 0 … 7 of a copy in an F8, and 8 … 11 of two copies together in one F8
+        (of a last odd copy in an F4); the copies run side by side so that their phase chains
+        overlap. The wobble phases advance exactly; their sines follow by rotation over the run
+        (the wobble step is below 3·10⁻⁴ rad, and the sine only scales the partial step by
+        1 ± 2.5·10⁻⁴). A copy still waiting out its start delay keeps all of its state. */
+    template <std::size_t N, bool oneTurn>
     HALCYRA_LANES_INLINE void partialLanesFor (float (*phases)[partialLanes], float (*wobbles)[partialLanes],
                                                const OscillatorRun& osc, int numSamples, float wobbleStep,
                                                float wobbleDepth, int wraps, float (*out)[runLength][partialLanes]) noexcept
     {
+        constexpr std::size_t pairs = N / 2;
+        constexpr bool odd = (N % 2) != 0;
         PartialGroup<F8> low[N];
-        PartialGroup<F4> high[N];
+        PartialGroup<F8> high[pairs > 0 ? pairs : 1];
+        PartialGroup<F4> lastHigh;
+
         alignas (32) float offsets[partialLanes];
         for (int k = 0; k < partialLanes; ++k)
             offsets[k] = 0.00001f * (float) k;
@@ -416,35 +533,96 @@ namespace
         const F4 highOffset = load<F4> (offsets + 8), highRatio = load<F4> (partialRatio + 8);
         const F8 lowRotateSin = sinNear (lowOffset + wobbleStep), lowRotateCos = sinNear (lowOffset + wobbleStep + 1.57079633f);
         const F4 highRotateSin = sinNear (highOffset + wobbleStep), highRotateCos = sinNear (highOffset + wobbleStep + 1.57079633f);
+        const F8 pairOffset = join (highOffset, highOffset), pairRatio = join (highRatio, highRatio);
+        const F8 pairRotateSin = join (highRotateSin, highRotateSin), pairRotateCos = join (highRotateCos, highRotateCos);
         const float wobbleScale = 0.00018f * wobbleDepth;   // rounds apart from the sine's last bits only
 
         for (std::size_t u = 0; u < N; ++u)
-        {
-            low[u].start (phases[u], wobbles[u]);
-            high[u].start (phases[u] + 8, wobbles[u] + 8);
-        }
+            low[u].start (load<F8> (phases[u]), load<F8> (wobbles[u]));
+        for (std::size_t p = 0; p < pairs; ++p)
+            high[p].start (join (load<F4> (phases[2 * p] + 8), load<F4> (phases[2 * p + 1] + 8)),
+                           join (load<F4> (wobbles[2 * p] + 8), load<F4> (wobbles[2 * p + 1] + 8)));
+        if constexpr (odd)
+            lastHigh.start (load<F4> (phases[N - 1] + 8), load<F4> (wobbles[N - 1] + 8));
 
+        const I4 allLanes = I4 {} - 1, noLanes {};
         for (int i = 0; i < numSamples; ++i)
         {
+            const float* inc = osc.inc + i * osc.stride;
             for (std::size_t u = 0; u < N; ++u)
             {
                 if (i < osc.firstActive[u])
                     continue;
-
-                const float inc = osc.inc[i * osc.stride + (int) u];
-                low[u].advance (lowRatio, lowOffset, lowRotateSin, lowRotateCos, wobbleStep, wobbleScale, inc, wraps);
-                high[u].advance (highRatio, highOffset, highRotateSin, highRotateCos, wobbleStep, wobbleScale, inc, wraps);
+                low[u].template advance<oneTurn> (lowRatio, lowOffset, lowRotateSin, lowRotateCos, wobbleStep, wobbleScale,
+                                                  splat<F8> (inc[u]), wraps);
                 store (out[u][i], low[u].phase);
-                store (out[u][i] + 8, high[u].phase);
+            }
+
+            for (std::size_t p = 0; p < pairs; ++p)
+            {
+                const bool first = i >= osc.firstActive[2 * p], second = i >= osc.firstActive[2 * p + 1];
+                if (! (first || second))
+                    continue;
+
+                auto& group = high[p];
+                const auto before = group;
+                group.template advance<oneTurn> (pairRatio, pairOffset, pairRotateSin, pairRotateCos, wobbleStep, wobbleScale,
+                                                 join (splat<F4> (inc[2 * p]), splat<F4> (inc[2 * p + 1])), wraps);
+                if (! (first && second))   // one copy of the pair still waits: its half stays as it was
+                {
+                    const I8 moved = __builtin_shufflevector (first ? allLanes : noLanes, second ? allLanes : noLanes,
+                                                              0, 1, 2, 3, 4, 5, 6, 7);
+                    group.phase = select (moved, group.phase, before.phase);
+                    group.wobble = select (moved, group.wobble, before.wobble);
+                    group.wobbleSin = select (moved, group.wobbleSin, before.wobbleSin);
+                    group.wobbleCos = select (moved, group.wobbleCos, before.wobbleCos);
+                }
+                store (out[2 * p][i] + 8, lowHalf (group.phase));
+                store (out[2 * p + 1][i] + 8, highHalf (group.phase));
+            }
+
+            if constexpr (odd)
+            {
+                if (i >= osc.firstActive[N - 1])
+                {
+                    lastHigh.template advance<oneTurn> (highRatio, highOffset, highRotateSin, highRotateCos, wobbleStep,
+                                                        wobbleScale, splat<F4> (inc[N - 1]), wraps);
+                    store (out[N - 1][i] + 8, lastHigh.phase);
+                }
             }
         }
 
         for (std::size_t u = 0; u < N; ++u)
         {
             store (phases[u], low[u].phase);
-            store (phases[u] + 8, high[u].phase);
             store (wobbles[u], low[u].wobble);
-            store (wobbles[u] + 8, high[u].wobble);
+        }
+        for (std::size_t p = 0; p < pairs; ++p)
+        {
+            store (phases[2 * p] + 8, lowHalf (high[p].phase));
+            store (phases[2 * p + 1] + 8, highHalf (high[p].phase));
+            store (wobbles[2 * p] + 8, lowHalf (high[p].wobble));
+            store (wobbles[2 * p + 1] + 8, highHalf (high[p].wobble));
+        }
+        if constexpr (odd)
+        {
+            store (phases[N - 1] + 8, lastHigh.phase);
+            store (wobbles[N - 1] + 8, lastHigh.wobble);
+        }
+    }
+
+    template <bool oneTurn>
+    HALCYRA_LANES_INLINE void partialsFor (float (*phases)[partialLanes], float (*wobbles)[partialLanes], int numCopies,
+                                           const OscillatorRun& osc, int numSamples, float wobbleStep, float wobbleDepth,
+                                           int wraps, float (*out)[runLength][partialLanes]) noexcept
+    {
+        switch (numCopies)
+        {
+            case 1:  partialLanesFor<1, oneTurn> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
+            case 2:  partialLanesFor<2, oneTurn> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
+            case 3:  partialLanesFor<3, oneTurn> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
+            case 4:  partialLanesFor<4, oneTurn> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
+            default: partialLanesFor<5, oneTurn> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
         }
     }
 
@@ -453,15 +631,12 @@ namespace
                              const OscillatorRun& osc, int numSamples, float wobbleStep, float wobbleDepth, int wraps,
                              float (*out)[runLength][partialLanes]) noexcept
     {
-        switch (numCopies)
-        {
-            case 1:  partialLanesFor<1> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
-            case 2:  partialLanesFor<2> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
-            case 3:  partialLanesFor<3> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
-            case 4:  partialLanesFor<4> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
-            default: partialLanesFor<5> (phases, wobbles, osc, numSamples, wobbleStep, wobbleDepth, wraps, out); break;
-        }
+        if (wraps == 1)
+            partialsFor<true> (phases, wobbles, numCopies, osc, numSamples, wobbleStep, wobbleDepth, wraps, out);
+        else
+            partialsFor<false> (phases, wobbles, numCopies, osc, numSamples, wobbleStep, wobbleDepth, wraps, out);
     }
+
 }
 
 void runOscillators (const OscillatorSettings& s, CopyPhases ph, const float* frequency, const float* noise,

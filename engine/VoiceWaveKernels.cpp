@@ -24,43 +24,63 @@ namespace
     }
 
     /** Two samples' twelve weighted partial sines, each folded to four lanes: partials 0 … 7 of
-        each sample in an F8, partials 8 … 11 of both together in one F8. */
+        each sample in an F8, partials 8 … 11 of both together in one F8. Without frequency
+        modulation the phase goes in as it is (adding c · 0 would not change it). */
+    template <bool withFm>
     HALCYRA_LANES_INLINE void partialRows (const float* first, const float* second, float fmFirst, float fmSecond,
                                            F8 lowC, F8 highC, F8 lowG, F8 highG, F4& sumFirst, F4& sumSecond) noexcept
     {
         // phase in [0, 2π) plus at most ±0.8 of frequency modulation
-        const F8 fm = join (splat<F4> (fmFirst), splat<F4> (fmSecond));
-        const F8 lowA = sinNear (load<F8> (first) + lowC * fmFirst) * lowG;
-        const F8 lowB = sinNear (load<F8> (second) + lowC * fmSecond) * lowG;
-        const F8 high = sinNear (join (load<F4> (first + 8), load<F4> (second + 8)) + highC * fm) * highG;
+        F8 lowFirst = load<F8> (first), lowSecond = load<F8> (second);
+        F8 highBoth = join (load<F4> (first + 8), load<F4> (second + 8));
+        if constexpr (withFm)
+        {
+            lowFirst += lowC * fmFirst;
+            lowSecond += lowC * fmSecond;
+            highBoth += highC * join (splat<F4> (fmFirst), splat<F4> (fmSecond));
+        }
+        const F8 lowA = sinNear (lowFirst) * lowG;
+        const F8 lowB = sinNear (lowSecond) * lowG;
+        const F8 high = sinNear (highBoth) * highG;
         sumFirst = (lowHalf (lowA) + highHalf (lowA)) + lowHalf (high);
         sumSecond = (lowHalf (lowB) + highHalf (lowB)) + highHalf (high);
     }
 
-    HALCYRA_DISPATCHED
-    void sumPartialsDispatched (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples,
-                                const float* gains, float* sums) noexcept
+    template <bool withFm>
+    HALCYRA_LANES_INLINE void sumPartialsWith (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples,
+                                               const float* gains, float* sums) noexcept
     {
         alignas (32) float c[partialLanes];
         for (int k = 0; k < partialLanes; ++k)
             c[k] = 0.06f + 0.02f * (float) (k + 1);
         const F8 lowC = load<F8> (c), lowG = load<F8> (gains);
         const F8 highC = join (load<F4> (c + 8), load<F4> (c + 8)), highG = join (load<F4> (gains + 8), load<F4> (gains + 8));
+        auto fmAt = [&] (int i) { return withFm ? fm[i * fmStride] : 0.0f; };
 
         int i = 0;
         for (; i + 4 <= numSamples; i += 4)
         {
             F4 r0, r1, r2, r3;
-            partialRows (phases[i], phases[i + 1], fm[i * fmStride], fm[(i + 1) * fmStride], lowC, highC, lowG, highG, r0, r1);
-            partialRows (phases[i + 2], phases[i + 3], fm[(i + 2) * fmStride], fm[(i + 3) * fmStride], lowC, highC, lowG, highG, r2, r3);
+            partialRows<withFm> (phases[i], phases[i + 1], fmAt (i), fmAt (i + 1), lowC, highC, lowG, highG, r0, r1);
+            partialRows<withFm> (phases[i + 2], phases[i + 3], fmAt (i + 2), fmAt (i + 3), lowC, highC, lowG, highG, r2, r3);
             store (sums + i, sumEachRow (r0, r1, r2, r3));
         }
         for (; i < numSamples; ++i)
         {
             F4 row, unused;
-            partialRows (phases[i], phases[i], fm[i * fmStride], fm[i * fmStride], lowC, highC, lowG, highG, row, unused);
+            partialRows<withFm> (phases[i], phases[i], fmAt (i), fmAt (i), lowC, highC, lowG, highG, row, unused);
             sums[i] = (row[0] + row[1]) + (row[2] + row[3]);
         }
+    }
+
+    HALCYRA_DISPATCHED
+    void sumPartialsDispatched (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples,
+                                const float* gains, float* sums) noexcept
+    {
+        if (fm != nullptr)
+            sumPartialsWith<true> (phases, fm, fmStride, numSamples, gains, sums);
+        else
+            sumPartialsWith<false> (phases, fm, fmStride, numSamples, gains, sums);
     }
 
     HALCYRA_LANES_INLINE void driveLanes (const DriveSettings& d, const float* left, const float* right, const float* noise,
