@@ -177,15 +177,7 @@ float PadSynthVoice::unisonNorm (int unisonVoices) noexcept
     return 1.0f / std::sqrt ((float) unisonCount (unisonVoices));
 }
 
-void PadSynthVoice::setFilter (int slot, float cutoff, float resonance) noexcept
-{
-    // The tangent form needs the cutoff below Nyquist; at low host rates the raised right-hand
-    // cutoffs (and 18 kHz itself) would pass it.
-    const float limit = 0.45f * (float) sampleRate;
-    filters[(size_t) slot].setCutoffAndResonance (juce::jmin (cutoff, limit), resonance);
-}
-
-void PadSynthVoice::updateFilters (float env, float morph, float frequency) noexcept
+int PadSynthVoice::filterTargets (float env, float morph, float frequency, float (&cutoff)[4], float (&resonance)[4]) noexcept
 {
     const auto& c = config;
     const float keyBase = juce::jmax (frequency / juce::jmax (c.a4Hz, 55.0f), 0.25f);
@@ -203,16 +195,30 @@ void PadSynthVoice::updateFilters (float env, float morph, float frequency) noex
                                        * (0.58f + 0.9f * c.leftPalmX + 0.16f * c.leftPinch));
     const float q = juce::jlimit (0.1f, 1.18f, c.resonance + 0.12f * c.filterDrive + 0.08f * c.leftOpen);
 
-    setFilter (filterL, fc, q);
-    setFilter (filterR, fc * (1.0f + 0.05f * c.spread), q);
+    // The tangent form needs the cutoff below Nyquist; at low host rates the raised right-hand
+    // cutoffs (and 18 kHz itself) would pass it.
+    const float limit = 0.45f * (float) sampleRate;
+    cutoff[filterL] = juce::jmin (fc, limit);
+    cutoff[filterR] = juce::jmin (fc * (1.0f + 0.05f * c.spread), limit);
+    resonance[filterL] = resonance[filterR] = q;
 
-    if (morph > 0.002f)
-    {
-        const float fc2 = juce::jlimit (160.0f, 18000.0f, fc * (1.0f + 3.2f * morph + 0.25f * c.filterDrive));
-        const float q2 = juce::jlimit (0.14f, 1.2f, q + 0.16f * morph + 0.1f * c.filterDrive);
-        setFilter (morphFilterL, fc2, q2);
-        setFilter (morphFilterR, fc2 * (1.0f + 0.04f * c.spread), q2);
-    }
+    if (morph <= 0.002f)
+        return 2;
+
+    const float fc2 = juce::jlimit (160.0f, 18000.0f, fc * (1.0f + 3.2f * morph + 0.25f * c.filterDrive));
+    const float q2 = juce::jlimit (0.14f, 1.2f, q + 0.16f * morph + 0.1f * c.filterDrive);
+    cutoff[morphFilterL] = juce::jmin (fc2, limit);
+    cutoff[morphFilterR] = juce::jmin (fc2 * (1.0f + 0.04f * c.spread), limit);
+    resonance[morphFilterL] = resonance[morphFilterR] = q2;
+    return 4;
+}
+
+void PadSynthVoice::updateFilters (float env, float morph, float frequency) noexcept
+{
+    float cutoff[4], resonance[4];
+    const int count = filterTargets (env, morph, frequency, cutoff, resonance);
+    for (int f = 0; f < count; ++f)
+        filters[(size_t) f].setCutoffAndResonance (cutoff[f], resonance[f]);
 }
 
 void PadSynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -505,42 +511,94 @@ void PadSynthVoice::filterGroup (PadSynthVoice* const* voices, int count, float*
     alignas (32) float inL[8][FilterLanes::lanes] {}, inR[8][FilterLanes::lanes] {};
     alignas (32) float outL[8][FilterLanes::lanes], outR[8][FilterLanes::lanes];
 
-    for (int i = 0; i < numSamples; i += 8)
+    // The filters take new settings every 8th sample. Those of a stretch of steps are worked out
+    // first, and the coefficients of every setting that moved come in one batch: a tangent's
+    // long chain of multiplications then overlaps with the others.
+    constexpr int stepsPerStretch = 16, most = stepsPerStretch * 8 * 4;
+    float cutoffs[most], resonances[most], gs[most], hs[most], r2s[most];
+    TptFilter* changed[most];
+    int changedAtStep[stepsPerStretch + 1];
+    const double rate = voices[0]->filters[0].getSampleRate();
+
+    for (int stretch = 0; stretch < numSamples; stretch += 8 * stepsPerStretch)
     {
-        const int m = juce::jmin (8, numSamples - i);
+        const int stretchEnd = juce::jmin (numSamples, stretch + 8 * stepsPerStretch);
+        int numChanged = 0, step = 0;
+        float lastCutoff[8][4], lastResonance[8][4];
         for (int v = 0; v < count; ++v)
-        {
-            auto& voice = *voices[v];
-            voice.updateFilters (voice.sourceEnv[(size_t) i / 8], voice.sourceMorph, voice.sourceFrequency[(size_t) i / 8]);
             for (int f = 0; f < 4; ++f)
             {
-                const auto& filter = voice.filters[(size_t) f];
-                lanes.g[f][v] = filter.getG();
-                lanes.h[f][v] = filter.getH();
-                lanes.r2[f][v] = filter.getR2();
+                lastCutoff[v][f] = voices[v]->filters[(size_t) f].getCutoff();
+                lastResonance[v][f] = voices[v]->filters[(size_t) f].getResonance();
             }
-            for (int j = 0; j < m; ++j)
-            {
-                inL[j][v] = voice.sourceL[(size_t) (i + j)];
-                inR[j][v] = voice.sourceR[(size_t) (i + j)];
-            }
-        }
 
-        voicekernels::filterLanesRun (lanes, inL, inR, m, outL, outR);
-
-        for (int j = 0; j < m; ++j)
+        for (int i = stretch; i < stretchEnd; i += 8, ++step)
         {
-            float sumL = left != nullptr ? left[i + j] : 0.0f;
-            float sumR = right != nullptr ? right[i + j] : 0.0f;
+            changedAtStep[step] = numChanged;
             for (int v = 0; v < count; ++v)
             {
-                sumL += outL[j][v];
-                sumR += outR[j][v];
+                auto& voice = *voices[v];
+                float cutoff[4], resonance[4];
+                const int numFilters = voice.filterTargets (voice.sourceEnv[(size_t) i / 8], voice.sourceMorph,
+                                                            voice.sourceFrequency[(size_t) i / 8], cutoff, resonance);
+                for (int f = 0; f < numFilters; ++f)
+                {
+                    if (cutoff[f] == lastCutoff[v][f] && resonance[f] == lastResonance[v][f])
+                        continue;
+                    lastCutoff[v][f] = cutoffs[numChanged] = cutoff[f];
+                    lastResonance[v][f] = resonances[numChanged] = resonance[f];
+                    changed[numChanged++] = &voice.filters[(size_t) f];
+                }
             }
-            if (left != nullptr)
-                left[i + j] = sumL;
-            if (right != nullptr)
-                right[i + j] = sumR;
+        }
+        changedAtStep[step] = numChanged;
+        voicekernels::tptCoefficients (cutoffs, resonances, rate, numChanged, gs, hs, r2s);
+
+        step = 0;
+        for (int i = stretch; i < stretchEnd; i += 8, ++step)
+        {
+            const int m = juce::jmin (8, numSamples - i);
+            for (int k = changedAtStep[step]; k < changedAtStep[step + 1]; ++k)
+            {
+                if (changed[k]->getSampleRate() == rate)
+                    changed[k]->setComputed (cutoffs[k], resonances[k], gs[k], hs[k], r2s[k]);
+                else   // not prepared with the others: on its own
+                    changed[k]->setCutoffAndResonance (cutoffs[k], resonances[k]);
+            }
+
+            for (int v = 0; v < count; ++v)
+            {
+                auto& voice = *voices[v];
+                for (int f = 0; f < 4; ++f)
+                {
+                    const auto& filter = voice.filters[(size_t) f];
+                    lanes.g[f][v] = filter.getG();
+                    lanes.h[f][v] = filter.getH();
+                    lanes.r2[f][v] = filter.getR2();
+                }
+                for (int j = 0; j < m; ++j)
+                {
+                    inL[j][v] = voice.sourceL[(size_t) (i + j)];
+                    inR[j][v] = voice.sourceR[(size_t) (i + j)];
+                }
+            }
+
+            voicekernels::filterLanesRun (lanes, inL, inR, m, outL, outR);
+
+            for (int j = 0; j < m; ++j)
+            {
+                float sumL = left != nullptr ? left[i + j] : 0.0f;
+                float sumR = right != nullptr ? right[i + j] : 0.0f;
+                for (int v = 0; v < count; ++v)
+                {
+                    sumL += outL[j][v];
+                    sumR += outR[j][v];
+                }
+                if (left != nullptr)
+                    left[i + j] = sumL;
+                if (right != nullptr)
+                    right[i + j] = sumR;
+            }
         }
     }
 

@@ -81,7 +81,9 @@ protected:
     // per-sample formulas (tests/reference); nothing else derives from this class.
     void initialiseVoiceState() noexcept;
     void updateFilters (float env, float morph, float frequency) noexcept;
-    void setFilter (int slot, float cutoff, float resonance) noexcept;
+    /** The settings updateFilters gives the filters, slot by slot: the low-pass pair, and the
+        band-pass pair where the morph is on. Returns how many filters take them (2 or 4). */
+    int filterTargets (float env, float morph, float frequency, float (&cutoff)[4], float (&resonance)[4]) noexcept;
     float uniform() noexcept  { return juce::jmin (random.nextFloat(), 0.9999999f); }
     float bipolar() noexcept  { return 2.0f * uniform() - 1.0f; }
 

@@ -37,6 +37,25 @@ public:
         computeCoefficients();
     }
 
+    /** Whether these settings would compute new coefficients. */
+    bool changes (float newCutoff, float newResonance) const noexcept
+    {
+        return newCutoff != cutoff || newResonance != resonance;
+    }
+
+    /** Takes settings with coefficients computed elsewhere: they must be exactly what
+        computeCoefficients would give for them (voicekernels::tptCoefficients is). */
+    void setComputed (float newCutoff, float newResonance, float newG, float newH, float newR2) noexcept
+    {
+        cutoff = newCutoff;
+        resonance = newResonance;
+        g = newG;
+        h = newH;
+        R2 = newR2;
+    }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
     float processSample (float x) noexcept
     {
         const float yHP = h * (x - s1 * (g + R2) - s2);

@@ -95,6 +95,15 @@ struct FilterLanes
 void filterLanesRun (FilterLanes&, const float (*inL)[FilterLanes::lanes], const float (*inR)[FilterLanes::lanes],
                      int numSamples, float (*outL)[FilterLanes::lanes], float (*outR)[FilterLanes::lanes]) noexcept;
 
+/** TptFilter's coefficients for count settings (cutoffs below half the sample rate), equal to
+    the last bit to what the filter computes itself: the tangent in double lanes, and the C
+    library's tan wherever the result lies too near a float rounding midpoint to be sure. */
+void tptCoefficients (const float* cutoff, const float* resonance, double sampleRate, int count, float* g, float* h,
+                      float* r2) noexcept;
+
+/** tan x for 0 ≤ x ≤ 1.45 in double lanes, within a few 1e-15 relative (a test hook). */
+void tangents (const double* x, double* out, int count) noexcept;
+
 /** The voice's drive: tanh((x + grain + air) · amp · drive · character drive) for both sides. */
 struct DriveSettings
 {

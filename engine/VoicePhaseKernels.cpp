@@ -448,6 +448,102 @@ namespace
         }
     }
 
+    /** tan x for 0 ≤ x ≤ 1.45 as sin x / cos x, each a Taylor series in x² (the next terms are
+        below 1e-17 there). */
+    HALCYRA_LANES_INLINE D4 tanLanes (D4 x) noexcept
+    {
+        const D4 z = x * x;
+        D4 sn = z * -(1.0 / 121645100408832000.0) + (1.0 / 355687428096000.0);   // x¹⁹ / 19!, x¹⁷ / 17!
+        sn = sn * z - (1.0 / 1307674368000.0);
+        sn = sn * z + (1.0 / 6227020800.0);
+        sn = sn * z - (1.0 / 39916800.0);
+        sn = sn * z + (1.0 / 362880.0);
+        sn = sn * z - (1.0 / 5040.0);
+        sn = sn * z + (1.0 / 120.0);
+        sn = sn * z - (1.0 / 6.0);
+        sn = sn * z + 1.0;
+        D4 cs = z * (1.0 / 2432902008176640000.0) - (1.0 / 6402373705728000.0);   // x²⁰ / 20!, x¹⁸ / 18!
+        cs = cs * z + (1.0 / 20922789888000.0);
+        cs = cs * z - (1.0 / 87178291200.0);
+        cs = cs * z + (1.0 / 479001600.0);
+        cs = cs * z - (1.0 / 3628800.0);
+        cs = cs * z + (1.0 / 40320.0);
+        cs = cs * z - (1.0 / 720.0);
+        cs = cs * z + (1.0 / 24.0);
+        cs = cs * z - 0.5;
+        cs = cs * z + 1.0;
+        return x * sn / cs;
+    }
+
+    /** Lanes of a double that, rounded to float, lie within 2^12 of their 29 dropped bits'
+        midpoint (1/2^17 of a float step): there another result a few double steps away could
+        round the other way. */
+    HALCYRA_LANES_INLINE bool anyNearFloatMidpoint (D4 v, long long (&near)[4]) noexcept
+    {
+        using L4 = long long __attribute__ ((vector_size (32)));
+        L4 bits;
+        __builtin_memcpy (&bits, &v, sizeof (bits));
+        constexpr long long half = 1LL << 28, zone = 1LL << 12;
+        const L4 flags = (((bits & 0x1fffffff) - (half - zone)) & ~(2 * zone - 1)) == 0;
+        __builtin_memcpy (&near, &flags, sizeof (near));
+        return ((near[0] | near[1]) | (near[2] | near[3])) != 0;
+    }
+
+    HALCYRA_DISPATCHED
+    void tangentsDispatched (const double* x, double* out, int count) noexcept
+    {
+        int e = 0;
+        for (; e + 4 <= count; e += 4)
+        {
+            D4 v;
+            __builtin_memcpy (&v, x + e, sizeof (v));
+            const D4 t = tanLanes (v);
+            __builtin_memcpy (out + e, &t, sizeof (t));
+        }
+        for (; e < count; ++e)
+            out[e] = tanLanes (D4 {} + x[e])[0];
+    }
+
+    /** TptFilter::computeCoefficients for four settings, in the same double operations. */
+    HALCYRA_LANES_INLINE void coefficientLanes (const float* cutoff, const float* resonance, double sampleRate, float* g,
+                                                float* h, float* r2) noexcept
+    {
+        const D4 angle = 3.141592653589793 * __builtin_convertvector (load<F4> (cutoff), D4) / sampleRate;
+        D4 tangent = tanLanes (angle);
+        long long near[4];
+        if (anyNearFloatMidpoint (tangent, near))
+            for (int l = 0; l < 4; ++l)
+                if (near[l] != 0)
+                    tangent[l] = std::tan (angle[l]);
+
+        const F4 gs = __builtin_convertvector (tangent, F4);
+        const F4 rs = __builtin_convertvector (1.0 / __builtin_convertvector (load<F4> (resonance), D4), F4);
+        const D4 gd = __builtin_convertvector (gs, D4), rd = __builtin_convertvector (rs, D4);
+        store (g, gs);
+        store (r2, rs);
+        store (h, __builtin_convertvector (1.0 / (1.0 + rd * gd + gd * gd), F4));
+    }
+
+    HALCYRA_DISPATCHED
+    void coefficientsDispatched (const float* cutoff, const float* resonance, double sampleRate, int count, float* g,
+                                 float* h, float* r2) noexcept
+    {
+        int e = 0;
+        for (; e + 4 <= count; e += 4)
+            coefficientLanes (cutoff + e, resonance + e, sampleRate, g + e, h + e, r2 + e);
+
+        if (e < count)
+        {
+            alignas (16) float fc[4] { 1000.0f, 1000.0f, 1000.0f, 1000.0f }, q[4] { 1.0f, 1.0f, 1.0f, 1.0f }, out[3][4];
+            std::copy (cutoff + e, cutoff + count, fc);
+            std::copy (resonance + e, resonance + count, q);
+            coefficientLanes (fc, q, sampleRate, out[0], out[1], out[2]);
+            std::copy (out[0], out[0] + count - e, g + e);
+            std::copy (out[1], out[1] + count - e, h + e);
+            std::copy (out[2], out[2] + count - e, r2 + e);
+        }
+    }
+
     HALCYRA_DISPATCHED
     void powersDispatched (const float* x, float* out, int count) noexcept
     {
@@ -654,6 +750,17 @@ void runOscillators (const OscillatorSettings& s, CopyPhases ph, const float* fr
 void powersOfTwo (const float* x, float* out, int count) noexcept
 {
     powersDispatched (x, out, count);
+}
+
+void tptCoefficients (const float* cutoff, const float* resonance, double sampleRate, int count, float* g, float* h,
+                      float* r2) noexcept
+{
+    coefficientsDispatched (cutoff, resonance, sampleRate, count, g, h, r2);
+}
+
+void tangents (const double* x, double* out, int count) noexcept
+{
+    tangentsDispatched (x, out, count);
 }
 
 void filterLanesRun (FilterLanes& f, const float (*inL)[FilterLanes::lanes], const float (*inR)[FilterLanes::lanes],

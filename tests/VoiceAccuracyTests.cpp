@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -168,6 +170,52 @@ TEST (VoiceAccuracy, PitchPowersEqualPowf)
     for (size_t i = 0; i < x.size(); ++i)
         differing += power[i] != std::pow (2.0f, x[i]) ? 1u : 0u;
     EXPECT_EQ (differing, 0u) << "of " << x.size();
+}
+
+TEST (VoiceAccuracy, BatchFilterCoefficientsEqualTheFiltersOwn)
+{
+    // The synthesiser computes its voices' filter coefficients in batches; a filter must get
+    // exactly the coefficients it would compute itself, or side-by-side voices would drift from
+    // voices rendered alone. Every 97th float cutoff from 20 Hz to 0.45 × the rate, at five rates
+    // and the resonance range's ends and middle.
+    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        std::vector<float> cutoff, resonance;
+        const float top = 0.45f * (float) rate;
+        const float qs[] = { 0.1f, 0.7071f, 1.18f, 1.2f };
+        int n = 0;
+        for (float fc = 20.0f; fc <= top; fc = std::nextafter (fc, 1e9f))
+            if (n++ % 97 == 0)
+            {
+                cutoff.push_back (fc);
+                resonance.push_back (qs[cutoff.size() % 4]);
+            }
+        cutoff.push_back (top);
+        resonance.push_back (1.18f);
+
+        std::vector<float> g (cutoff.size()), h (cutoff.size()), r2 (cutoff.size());
+        velmora::voicekernels::tptCoefficients (cutoff.data(), resonance.data(), rate, (int) cutoff.size(), g.data(), h.data(), r2.data());
+
+        size_t differing = 0;
+        velmora::TptFilter filter;
+        filter.prepare (rate);
+        for (size_t i = 0; i < cutoff.size(); ++i)
+        {
+            filter.setCutoffAndResonance (cutoff[i], resonance[i]);
+            differing += (g[i] != filter.getG() || h[i] != filter.getH() || r2[i] != filter.getR2()) ? 1u : 0u;
+        }
+        EXPECT_EQ (differing, 0u) << "of " << cutoff.size() << " at " << rate;
+    }
+
+    // The tangent itself, against the C library's, up to past 0.45 π.
+    std::vector<double> x, t (20001);
+    for (int i = 0; i <= 20000; ++i)
+        x.push_back (1.45 * i / 20000.0);
+    velmora::voicekernels::tangents (x.data(), t.data(), (int) x.size());
+    double worst = 0.0;
+    for (size_t i = 1; i < x.size(); ++i)
+        worst = std::max (worst, std::abs (t[i] / std::tan (x[i]) - 1.0));
+    EXPECT_LT (worst, 4e-15);   // the midpoint check needs 1e-12
 }
 
 TEST (VoiceAccuracy, VoicesFilteredSideBySideSoundAsOneAfterAnother)
