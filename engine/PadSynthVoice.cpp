@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora
 {
@@ -249,6 +250,21 @@ void PadSynthVoice::finishBlock() noexcept
         clearCurrentNote();
 }
 
+void PadSynthVoice::noiseDraws (float* out, int count) noexcept
+{
+    // bipolar() count times, with the generator's step (juce::Random::nextFloat's) written out
+    // so that it stays in registers.
+    auto seed = (juce::uint64) random.getSeed();
+    for (int i = 0; i < count; ++i)
+    {
+        seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+        float u = (float) (juce::uint32) (int) (seed >> 16) / 4294967296.0f;
+        u = u == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : u;
+        out[i] = 2.0f * juce::jmin (u, 0.9999999f) - 1.0f;
+    }
+    random.setSeed ((juce::int64) seed);
+}
+
 void PadSynthVoice::renderSource (int numSamples) noexcept
 {
     jassert (numSamples <= getSourceCapacity());
@@ -337,8 +353,7 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
 
         // The noise draws first (a call into the generator), then noise filter, glide and envelope
         // on local copies, so that their chains stay in registers.
-        for (int i = 0; i < n; ++i)
-            noiseIn[i] = bipolar();
+        noiseDraws (noiseIn, n);
 
         float lowpass = noiseLowpass, frequency = currentFrequency, glideLeft = glideSamplesRemaining;
         LinearEnvelope env = envelope;

@@ -86,6 +86,7 @@ protected:
     int filterTargets (float env, float morph, float frequency, float (&cutoff)[4], float (&resonance)[4]) noexcept;
     float uniform() noexcept  { return juce::jmin (random.nextFloat(), 0.9999999f); }
     float bipolar() noexcept  { return 2.0f * uniform() - 1.0f; }
+    void noiseDraws (float* out, int count) noexcept;   // count bipolar() values
 
     VoiceRenderConfig config;
     LinearEnvelope envelope;
