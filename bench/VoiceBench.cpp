@@ -5,6 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <time.h>
 
 namespace
@@ -71,6 +75,75 @@ void runHeldChord (benchmark::State& state, Sound sound)
     state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     state.counters["core_pct"] = benchmark::Counter (audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+/** Whether any block costs far more than a typical one while "Mirror Core" is played: its
+    arpeggio over chords that change every quarter second, with more notes than voices (voice
+    stealing), notes let go into their release, and a program change halfway. The same input is
+    played through a new processor several times, and each block's cost is the least it took in
+    any pass: time the system gave other programs, which on a shared machine hits some block in
+    every pass, rarely hits the same block in all of them, while a cost that belongs to a block
+    (an allocation, a lock, denormals, a note start) shows in every pass. */
+void playedBlockSpread (benchmark::State& state)
+{
+    constexpr int passes = 5, warmUpBlocks = 20, blocks = 2400;   // 25.6 s of audio
+    constexpr int blocksPerChord = 24;
+    const int chords[][5] = { { 48, 55, 60, 64, 67 }, { 45, 52, 57, 60, 64 }, { 41, 48, 53, 57, 60 },
+                              { 43, 50, 55, 59, 62 }, { 36, 52, 60, 67, 72 }, { 38, 53, 57, 62, 69 } };
+
+    auto threadSeconds = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+    };
+
+    std::vector<double> least ((size_t) blocks, 1e9);
+    for (auto _ : state)
+    {
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            VelmoraSynthAudioProcessor proc;
+            proc.setRateAndBufferSizeDetails (sampleRate, blockSize);
+            proc.prepareToPlay (sampleRate, blockSize);
+            proc.setCurrentProgram (0);
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < warmUpBlocks; ++b)
+                proc.processBlock (buffer, midi);
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                midi.clear();
+                if (b % blocksPerChord == 0)
+                {
+                    const int chord = b / blocksPerChord;
+                    if (chord > 0)
+                        for (int n : chords[(chord - 1) % 6])
+                            midi.addEvent (juce::MidiMessage::noteOff (1, n), 0);
+                    for (int k = 0; k < 5; ++k)   // a little apart, as hands play them
+                        midi.addEvent (juce::MidiMessage::noteOn (1, chords[chord % 6][k], (juce::uint8) (70 + 9 * k)), 40 * k);
+                }
+                if (b == blocks / 2)
+                    proc.setCurrentProgram (1);   // from the message thread in a host; here between blocks
+
+                const double start = threadSeconds();
+                proc.processBlock (buffer, midi);
+                benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+                least[(size_t) b] = std::min (least[(size_t) b], threadSeconds() - start);
+            }
+        }
+    }
+
+    auto sorted = least;
+    std::sort (sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    state.counters["max_over_median"] = sorted.back() / median;
+    state.counters["p999_over_median"] = sorted[sorted.size() * 999 / 1000] / median;
+    state.counters["median_us"] = median * 1e6;
+    state.counters["slowest_block"] = (double) std::distance (least.begin(), std::max_element (least.begin(), least.end()));
+}
+
 }
 
 static void DefaultSoundTenNotes (benchmark::State& s) { runHeldChord (s, Sound::defaults); }
@@ -80,6 +153,7 @@ static void MirrorCoreTenNotes (benchmark::State& s) { runHeldChord (s, Sound::m
 BENCHMARK (DefaultSoundTenNotes)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (WorstCaseTenVoicesFiveUnison)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (MirrorCoreTenNotes)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (playedBlockSpread)->Name ("MirrorCorePlayedBlockSpread")->Unit (benchmark::kMillisecond)->Iterations (1);
 
 int main (int argc, char** argv)
 {
