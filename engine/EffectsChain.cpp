@@ -1,4 +1,5 @@
 #include "EffectsChain.h"
+#include "Dispatch.h"
 #include "LaneMath.h"
 
 #include <algorithm>
@@ -19,6 +20,89 @@ namespace
 
     // Rounds halves away from zero.
     inline int nearest (float x) noexcept { return (int) std::round (x); }
+
+    /** The tape's moving read head over a block: wow and flutter phases, their sines by rotation,
+        and each channel's line written and read back between two taps. */
+    struct TapeMotion
+    {
+        double wowInc, flutterInc, wowDepth, flutterDepth, sampleRate;
+        float drive;
+    };
+
+    HALCYRA_DISPATCHED
+    void tapeHead (const TapeMotion& m, double* phase, int& writePos, float* const* lines, int length, float* const* out,
+                   int channels, int n) noexcept
+    {
+        // Wow and flutter move slowly: their sines follow by rotation from an exact start each block
+        // (in double, a block of rotations stays within 1e-13 of the sine).
+        double wowSin = std::sin (phase[0]), wowCos = std::cos (phase[0]);
+        double flutterSin = std::sin (phase[1]), flutterCos = std::cos (phase[1]);
+        const double wowStepSin = std::sin (m.wowInc), wowStepCos = std::cos (m.wowInc);
+        const double flutterStepSin = std::sin (m.flutterInc), flutterStepCos = std::cos (m.flutterInc);
+        double wowPhase = phase[0], flutterPhase = phase[1];
+        int wp = writePos;
+
+        for (int i = 0; i < n; ++i)
+        {
+            wowPhase += m.wowInc;
+            if (wowPhase >= twoPiDouble) wowPhase -= twoPiDouble;
+            flutterPhase += m.flutterInc;
+            if (flutterPhase >= twoPiDouble) flutterPhase -= twoPiDouble;
+
+            const double nextWow = wowSin * wowStepCos + wowCos * wowStepSin;
+            wowCos = wowCos * wowStepCos - wowSin * wowStepSin;
+            wowSin = nextWow;
+            const double nextFlutter = flutterSin * flutterStepCos + flutterCos * flutterStepSin;
+            flutterCos = flutterCos * flutterStepCos - flutterSin * flutterStepSin;
+            flutterSin = nextFlutter;
+
+            if (channels > 0)
+            {
+                const double delay = juce::jlimit (1.0, (double) length - 2.0,
+                                                   7.0 + (wowSin * m.wowDepth + flutterSin * m.flutterDepth) * m.sampleRate * 0.001);
+                double readPos = (double) wp - delay;
+                while (readPos < 0.0)
+                    readPos += length;
+                // readPos now lies in [0, length] (length itself only by rounding): no division
+                // needed to wrap the two taps.
+                const double whole = std::floor (readPos);
+                const int i0 = (int) whole >= length ? (int) whole - length : (int) whole;
+                const int i1 = i0 + 1 == length ? 0 : i0 + 1;
+                const float frac = (float) (readPos - whole);
+
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    float* line = lines[ch];
+                    line[wp] = out[ch][i];
+                    out[ch][i] = (line[i0] + (line[i1] - line[i0]) * frac) * m.drive;   // saturated below
+                }
+            }
+
+            wp = wp + 1 == length ? 0 : wp + 1;
+        }
+
+        phase[0] = wowPhase;
+        phase[1] = flutterPhase;
+        writePos = wp;
+    }
+
+    /** The tape's saturation, which has no memory: the whole block eight samples at a time. */
+    HALCYRA_DISPATCHED
+    void saturate (float* x, int n, float normaliser) noexcept
+    {
+        using lanes::F8;
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            lanes::store (x + i, clampLanes (lanes::tanhLanes (lanes::load<F8> (x + i)) / normaliser));
+        if (i < n)
+        {
+            alignas (32) float rest[8] {};
+            std::copy (x + i, x + n, rest);
+            const F8 y = clampLanes (lanes::tanhLanes (lanes::load<F8> (rest)) / normaliser);
+            for (int j = 0; i + j < n; ++j)
+                x[i + j] = y[j];
+        }
+    }
 }
 
 void EffectsChain::sizeBuffer (juce::AudioBuffer<float>& buffer, int channels, int samples)
@@ -226,70 +310,12 @@ void EffectsChain::processTape (juce::AudioBuffer<float>& block, const FxRenderC
 
     const int channels = juce::jmin (block.getNumChannels(), tapeBuffer.getNumChannels());
     float* const* out = block.getArrayOfWritePointers();
+    float* const* lines = tapeBuffer.getArrayOfWritePointers();
 
-    // Wow and flutter move slowly: their sines follow by rotation from an exact start each block
-    // (in double, a block of rotations stays within 1e-13 of the sine).
-    double wowSin = std::sin (tapePhase[0]), wowCos = std::cos (tapePhase[0]);
-    double flutterSin = std::sin (tapePhase[1]), flutterCos = std::cos (tapePhase[1]);
-    const double wowStepSin = std::sin (wowInc), wowStepCos = std::cos (wowInc);
-    const double flutterStepSin = std::sin (flutterInc), flutterStepCos = std::cos (flutterInc);
-
-    for (int i = 0; i < n; ++i)
-    {
-        tapePhase[0] += wowInc;
-        if (tapePhase[0] >= twoPiDouble) tapePhase[0] -= twoPiDouble;
-        tapePhase[1] += flutterInc;
-        if (tapePhase[1] >= twoPiDouble) tapePhase[1] -= twoPiDouble;
-
-        const double nextWow = wowSin * wowStepCos + wowCos * wowStepSin;
-        wowCos = wowCos * wowStepCos - wowSin * wowStepSin;
-        wowSin = nextWow;
-        const double nextFlutter = flutterSin * flutterStepCos + flutterCos * flutterStepSin;
-        flutterCos = flutterCos * flutterStepCos - flutterSin * flutterStepSin;
-        flutterSin = nextFlutter;
-
-        if (channels > 0)
-        {
-            const double delay = juce::jlimit (1.0, (double) length - 2.0,
-                                               7.0 + (wowSin * wowDepth + flutterSin * flutterDepth) * sampleRate * 0.001);
-            double readPos = (double) tapeWritePos - delay;
-            while (readPos < 0.0)
-                readPos += length;
-            // readPos now lies in [0, length] (length itself only by rounding): no division
-            // needed to wrap the two taps.
-            const double whole = std::floor (readPos);
-            const int i0 = (int) whole >= length ? (int) whole - length : (int) whole;
-            const int i1 = i0 + 1 == length ? 0 : i0 + 1;
-            const float frac = (float) (readPos - whole);
-
-            for (int ch = 0; ch < channels; ++ch)
-            {
-                float* line = tapeBuffer.getWritePointer (ch);
-                line[tapeWritePos] = out[ch][i];
-                out[ch][i] = (line[i0] + (line[i1] - line[i0]) * frac) * drive;   // saturated below
-            }
-        }
-
-        tapeWritePos = tapeWritePos + 1 == length ? 0 : tapeWritePos + 1;
-    }
-
-    // The saturation has no memory, so it runs over the whole block at once, eight samples at a time.
-    using lanes::F8;
+    tapeHead ({ wowInc, flutterInc, wowDepth, flutterDepth, sampleRate, drive }, tapePhase, tapeWritePos, lines, length,
+              out, channels, n);
     for (int ch = 0; ch < channels; ++ch)
-    {
-        float* x = out[ch];
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-            lanes::store (x + i, clampLanes (lanes::tanhLanes (lanes::load<F8> (x + i)) / normaliser));
-        if (i < n)
-        {
-            alignas (32) float rest[8] {};
-            std::copy (x + i, x + n, rest);
-            const F8 y = clampLanes (lanes::tanhLanes (lanes::load<F8> (rest)) / normaliser);
-            for (int j = 0; i + j < n; ++j)
-                x[i + j] = y[j];
-        }
-    }
+        saturate (out[ch], n, normaliser);
 }
 
 } // namespace velmora
