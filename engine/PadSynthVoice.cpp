@@ -252,15 +252,45 @@ void PadSynthVoice::finishBlock() noexcept
 
 void PadSynthVoice::noiseDraws (float* out, int count) noexcept
 {
-    // bipolar() count times, with the generator's step (juce::Random::nextFloat's) written out
-    // so that it stays in registers.
-    auto seed = (juce::uint64) random.getSeed();
-    for (int i = 0; i < count; ++i)
+    // bipolar() count times, with the generator's step (juce::Random::nextFloat's) written out.
+    // Its seed is a linear congruence modulo 2^48, so four steps at once are one congruence too:
+    // four interleaved sequences give the same draws without each waiting on the one before.
+    constexpr juce::uint64 mask = 0xffffffffffffULL, a = 0x5deece66dULL, c = 11;
+    constexpr juce::uint64 a2 = (a * a) & mask, c2 = (a * c + c) & mask;
+    constexpr juce::uint64 a4 = (a2 * a2) & mask, c4 = (a2 * c2 + c2) & mask;
+    auto draw = [] (juce::uint64 seed)
     {
-        seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
         float u = (float) (juce::uint32) (int) (seed >> 16) / 4294967296.0f;
         u = u == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : u;
-        out[i] = 2.0f * juce::jmin (u, 0.9999999f) - 1.0f;
+        return 2.0f * juce::jmin (u, 0.9999999f) - 1.0f;
+    };
+
+    auto seed = (juce::uint64) random.getSeed() & mask;
+    int i = 0;
+    if (count >= 4)
+    {
+        juce::uint64 s0 = (seed * a + c) & mask;
+        juce::uint64 s1 = (s0 * a + c) & mask, s2 = (s1 * a + c) & mask, s3 = (s2 * a + c) & mask;
+        for (;; i += 4)
+        {
+            out[i] = draw (s0);
+            out[i + 1] = draw (s1);
+            out[i + 2] = draw (s2);
+            out[i + 3] = draw (s3);
+            seed = s3;
+            if (i + 8 > count)
+                break;
+            s0 = (s0 * a4 + c4) & mask;
+            s1 = (s1 * a4 + c4) & mask;
+            s2 = (s2 * a4 + c4) & mask;
+            s3 = (s3 * a4 + c4) & mask;
+        }
+        i += 4;
+    }
+    for (; i < count; ++i)
+    {
+        seed = (seed * a + c) & mask;
+        out[i] = draw (seed);
     }
     random.setSeed ((juce::int64) seed);
 }
@@ -341,7 +371,6 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
     // sample, then the copies' oscillators and partials, then the drive.
     alignas (64) float noiseIn[runLength], airIn[runLength], envAt[runLength], frequencyAt[runLength];
     alignas (64) float L[runLength], R[runLength];
-    alignas (64) float partialSum[runLength];
     alignas (64) OscillatorRun oscRun;
     alignas (64) float partialPhases[maxUnison][runLength][partialLanes];
     const CopyPhases phases { driftPhase, phaseA, phaseB, phaseFm, phaseSub, startDelay };
@@ -420,17 +449,10 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
             {
                 const int first = juce::jmin (oscRun.firstActive[u], n);
                 const float* fm = osc.fmIndex != 0.0f ? oscRun.fm + first * oscRun.stride + u : nullptr;
-                sumPartials (partialPhases[u] + first, fm, oscRun.stride, n - first,
-                             gains, partialSum);
-                const float coreL = core * gainL[u] * norm, coreR = core * gainR[u] * norm;
-                for (int i = 0; i < n - first; ++i)
-                {
-                    L[first + i] += coreL * partialSum[i];
-                    R[first + i] += coreR * partialSum[i];
-                }
+                sumPartials (partialPhases[u] + first, fm, oscRun.stride, n - first, gains, core * gainL[u] * norm,
+                             core * gainR[u] * norm, L + first, R + first);
             }
         }
-
 
         driveRun (driveSettings, L, R, noiseIn, airIn, envAt, n, sourceL.data() + runStart, sourceR.data() + runStart);
         for (int i = 0; i < n; i += 8)

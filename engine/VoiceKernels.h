@@ -72,11 +72,11 @@ void advancePartials (float (*phases)[partialLanes], float (*wobbles)[partialLan
                       const OscillatorRun&, int numSamples, float wobbleStep, float wobbleDepth, int wraps,
                       float (*phasesOut)[runLength][partialLanes]) noexcept;
 
-/** Σₖ sin(phase[k] + (0.06 + 0.02·(k+1))·fm) · gain[k] for one copy, per sample of the run.
-    fm is read every fmStride values, or is null where no frequency modulation plays; sums
-    receives numSamples values. */
+/** Σₖ sin(phase[k] + (0.06 + 0.02·(k+1))·fm) · gain[k] for one copy, per sample of the run,
+    added to left and right times their gains. fm is read every fmStride values, or is null where
+    no frequency modulation plays. */
 void sumPartials (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples, const float* gains,
-                  float* sums) noexcept;
+                  float gainLeft, float gainRight, float* left, float* right) noexcept;
 
 /** Up to eight voices' filters side by side, one voice per lane: the four filters (low-pass
     left and right, then the band-pass morph pair) with their states, which each step updates with

@@ -48,7 +48,8 @@ namespace
 
     template <bool withFm>
     HALCYRA_LANES_INLINE void sumPartialsWith (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples,
-                                               const float* gains, float* sums) noexcept
+                                               const float* gains, float gainLeft, float gainRight, float* left,
+                                               float* right) noexcept
     {
         alignas (32) float c[partialLanes];
         for (int k = 0; k < partialLanes; ++k)
@@ -63,24 +64,28 @@ namespace
             F4 r0, r1, r2, r3;
             partialRows<withFm> (phases[i], phases[i + 1], fmAt (i), fmAt (i + 1), lowC, highC, lowG, highG, r0, r1);
             partialRows<withFm> (phases[i + 2], phases[i + 3], fmAt (i + 2), fmAt (i + 3), lowC, highC, lowG, highG, r2, r3);
-            store (sums + i, sumEachRow (r0, r1, r2, r3));
+            const F4 sum = sumEachRow (r0, r1, r2, r3);
+            store (left + i, load<F4> (left + i) + gainLeft * sum);
+            store (right + i, load<F4> (right + i) + gainRight * sum);
         }
         for (; i < numSamples; ++i)
         {
             F4 row, unused;
             partialRows<withFm> (phases[i], phases[i], fmAt (i), fmAt (i), lowC, highC, lowG, highG, row, unused);
-            sums[i] = (row[0] + row[1]) + (row[2] + row[3]);
+            const float sum = (row[0] + row[1]) + (row[2] + row[3]);
+            left[i] += gainLeft * sum;
+            right[i] += gainRight * sum;
         }
     }
 
     HALCYRA_DISPATCHED
     void sumPartialsDispatched (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples,
-                                const float* gains, float* sums) noexcept
+                                const float* gains, float gainLeft, float gainRight, float* left, float* right) noexcept
     {
         if (fm != nullptr)
-            sumPartialsWith<true> (phases, fm, fmStride, numSamples, gains, sums);
+            sumPartialsWith<true> (phases, fm, fmStride, numSamples, gains, gainLeft, gainRight, left, right);
         else
-            sumPartialsWith<false> (phases, fm, fmStride, numSamples, gains, sums);
+            sumPartialsWith<false> (phases, fm, fmStride, numSamples, gains, gainLeft, gainRight, left, right);
     }
 
     HALCYRA_LANES_INLINE void driveLanes (const DriveSettings& d, const float* left, const float* right, const float* noise,
@@ -121,9 +126,9 @@ namespace
 }
 
 void sumPartials (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples, const float* gains,
-                  float* sums) noexcept
+                  float gainLeft, float gainRight, float* left, float* right) noexcept
 {
-    sumPartialsDispatched (phases, fm, fmStride, numSamples, gains, sums);
+    sumPartialsDispatched (phases, fm, fmStride, numSamples, gains, gainLeft, gainRight, left, right);
 }
 
 void driveRun (const DriveSettings& d, const float* left, const float* right, const float* noise, const float* air,
