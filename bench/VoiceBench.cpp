@@ -69,6 +69,9 @@ void runHeldChord (benchmark::State& state, Sound sound)
         const double median = blockSeconds[blockSeconds.size() / 2];
         state.counters["max_over_median"] = blockSeconds.back() / median;
         state.counters["p999_over_median"] = blockSeconds[blockSeconds.size() * 999 / 1000] / median;
+        // The typical block as a real-time factor: steadier than the mean where other programs
+        // take the processor in bursts.
+        state.counters["realtime_x_median_block"] = blockSize / sampleRate / median;
     }
 
     const double audioSeconds = (double) state.iterations() * blockSize / sampleRate;

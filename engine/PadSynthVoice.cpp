@@ -380,8 +380,8 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         const int n = juce::jmin (runLength, numSamples - runStart);
         float topFrequency = 0.0f;
 
-        // The noise draws first (a call into the generator), then noise filter, glide and envelope
-        // on local copies, so that their chains stay in registers.
+        // The noise draws first, then noise filter, glide and envelope on local copies, so that
+        // their chains stay in registers.
         noiseDraws (noiseIn, n);
 
         float lowpass = noiseLowpass, frequency = currentFrequency, glideLeft = glideSamplesRemaining;

@@ -156,9 +156,10 @@ namespace
                 P = wrapSteps<oneTurn> (P + inc * factor, turns);
                 if (storeValues)
                 {
-                    store (w.a + 2 * i, lowHalf (P));    // the two lanes past a copy pair are
-                    store (w.b + 2 * i, __builtin_shufflevector (P, P, 2, 3, 4, 5));   // overwritten
-                    store (w.fm + 2 * i, highHalf (P));  // by the next sample
+                    // Four lanes each: the two past a copy pair are overwritten by the next sample.
+                    store (w.a + 2 * i, lowHalf (P));
+                    store (w.b + 2 * i, __builtin_shufflevector (P, P, 2, 3, 4, 5));
+                    store (w.fm + 2 * i, highHalf (P));
                     store (w.sub + 2 * i, __builtin_shufflevector (P, P, 6, 7, 4, 5));
                 }
             }
