@@ -1,4 +1,5 @@
 #include "PadSynthVoice.h"
+#include "LaneMath.h"
 #include "Waveshapes.h"
 
 #include <algorithm>
@@ -430,6 +431,20 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         {
             std::fill (L, L + n, 0.0f);
             std::fill (R, R + n, 0.0f);
+        }
+        else if (numCopies == 2)
+        {
+            // The common pair of copies four samples at a time: 0 + a + b is a + b.
+            using lanes::F4;
+            for (int i = 0; i < n; i += 4)   // the run's arrays have room past n
+            {
+                const F4 l0 = lanes::load<F4> (oscRun.oscL + 2 * i), l1 = lanes::load<F4> (oscRun.oscL + 2 * i + 4);
+                const F4 r0 = lanes::load<F4> (oscRun.oscR + 2 * i), r1 = lanes::load<F4> (oscRun.oscR + 2 * i + 4);
+                const F4 left = __builtin_shufflevector (l0, l1, 0, 2, 4, 6) + __builtin_shufflevector (l0, l1, 1, 3, 5, 7);
+                const F4 right = __builtin_shufflevector (r0, r1, 0, 2, 4, 6) + __builtin_shufflevector (r0, r1, 1, 3, 5, 7);
+                lanes::store (L + i, left * norm);
+                lanes::store (R + i, right * norm);
+            }
         }
         else for (int i = 0; i < n; ++i)
         {
