@@ -29,9 +29,9 @@ namespace
         float drive;
     };
 
-    HALCYRA_DISPATCHED
-    void tapeHead (const TapeMotion& m, double* phase, int& writePos, float* const* lines, int length, float* const* out,
-                   int channels, int n) noexcept
+    HALCYRA_DISPATCH (tapeHead, (const TapeMotion& m, double* phase, int& writePos, float* const* lines, int length, float* const* out,
+                   int channels, int n),
+                      (m, phase, writePos, lines, length, out, channels, n))
     {
         // Wow and flutter move slowly: their sines follow by rotation from an exact start each block
         // (in double, a block of rotations stays within 1e-13 of the sine).
@@ -87,8 +87,8 @@ namespace
     }
 
     /** The tape's saturation, which has no memory: the whole block eight samples at a time. */
-    HALCYRA_DISPATCHED
-    void saturate (float* x, int n, float normaliser) noexcept
+    HALCYRA_DISPATCH (saturate, (float* x, int n, float normaliser),
+                      (x, n, normaliser))
     {
         using lanes::F8;
         int i = 0;

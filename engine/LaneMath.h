@@ -9,8 +9,11 @@
 
 #include <cmath>
 
-#if defined (__GNUC__) && ! defined (__clang__)
- #pragma GCC diagnostic ignored "-Wpsabi"   // the vector types only pass between inlined helpers
+// The vector types only pass between inlined helpers.
+#if defined (__clang__)
+ #pragma clang diagnostic ignored "-Wpsabi"
+#elif defined (__GNUC__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 #define HALCYRA_LANES_INLINE __attribute__ ((always_inline)) inline

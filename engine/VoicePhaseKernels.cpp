@@ -391,9 +391,9 @@ namespace
         }
     }
 
-    HALCYRA_DISPATCHED
-    void filtersDispatched (FilterLanes& f, const float (*inL)[FilterLanes::lanes], const float (*inR)[FilterLanes::lanes],
-                            int numSamples, float (*outL)[FilterLanes::lanes], float (*outR)[FilterLanes::lanes]) noexcept
+    HALCYRA_DISPATCH (filtersDispatched, (FilterLanes& f, const float (*inL)[FilterLanes::lanes], const float (*inR)[FilterLanes::lanes],
+                            int numSamples, float (*outL)[FilterLanes::lanes], float (*outR)[FilterLanes::lanes]),
+                      (f, inL, inR, numSamples, outL, outR))
     {
         F8 s1[4], s2[4], g[4], h[4], r2[4];
         for (int k = 0; k < 4; ++k)
@@ -490,8 +490,8 @@ namespace
         return ((near[0] | near[1]) | (near[2] | near[3])) != 0;
     }
 
-    HALCYRA_DISPATCHED
-    void tangentsDispatched (const double* x, double* out, int count) noexcept
+    HALCYRA_DISPATCH (tangentsDispatched, (const double* x, double* out, int count),
+                      (x, out, count))
     {
         int e = 0;
         for (; e + 4 <= count; e += 4)
@@ -525,9 +525,9 @@ namespace
         store (h, __builtin_convertvector (1.0 / (1.0 + rd * gd + gd * gd), F4));
     }
 
-    HALCYRA_DISPATCHED
-    void coefficientsDispatched (const float* cutoff, const float* resonance, double sampleRate, int count, float* g,
-                                 float* h, float* r2) noexcept
+    HALCYRA_DISPATCH (coefficientsDispatched, (const float* cutoff, const float* resonance, double sampleRate, int count, float* g,
+                                 float* h, float* r2),
+                      (cutoff, resonance, sampleRate, count, g, h, r2))
     {
         int e = 0;
         for (; e + 4 <= count; e += 4)
@@ -545,8 +545,8 @@ namespace
         }
     }
 
-    HALCYRA_DISPATCHED
-    void powersDispatched (const float* x, float* out, int count) noexcept
+    HALCYRA_DISPATCH (powersDispatched, (const float* x, float* out, int count),
+                      (x, out, count))
     {
         int e = 0;
         for (; e + 4 <= count; e += 4)
@@ -560,9 +560,9 @@ namespace
             out[e] = std::pow (2.0f, x[e]);
     }
 
-    HALCYRA_DISPATCHED
-    void oscillatorsDispatched (const OscillatorSettings& s, CopyPhases ph, const float* frequency, const float* noise,
-                                int numSamples, bool smallPitch, OscillatorRun& out) noexcept
+    HALCYRA_DISPATCH (oscillatorsDispatched, (const OscillatorSettings& s, CopyPhases ph, const float* frequency, const float* noise,
+                                int numSamples, bool smallPitch, OscillatorRun& out),
+                      (s, ph, frequency, noise, numSamples, smallPitch, out))
     {
         OscillatorScratch scratch;
         if (s.numCopies <= 4)
@@ -723,10 +723,10 @@ namespace
         }
     }
 
-    HALCYRA_DISPATCHED
-    void partialsDispatched (float (*phases)[partialLanes], float (*wobbles)[partialLanes], int numCopies,
+    HALCYRA_DISPATCH (partialsDispatched, (float (*phases)[partialLanes], float (*wobbles)[partialLanes], int numCopies,
                              const OscillatorRun& osc, int numSamples, float wobbleStep, float wobbleDepth, int wraps,
-                             float (*out)[runLength][partialLanes]) noexcept
+                             float (*out)[runLength][partialLanes]),
+                      (phases, wobbles, numCopies, osc, numSamples, wobbleStep, wobbleDepth, wraps, out))
     {
         if (wraps == 1)
             partialsFor<true> (phases, wobbles, numCopies, osc, numSamples, wobbleStep, wobbleDepth, wraps, out);

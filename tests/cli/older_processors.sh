@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The shipped binaries must run on any x86-64 processor: the voice kernels come in versions for
-# AVX-512, AVX2 and plain x86-64, picked when the program loads. Here the renderer runs under
+# AVX-512, AVX2 and plain x86-64, picked by asking the processor when the program loads. Here the renderer runs under
 # QEMU's user-mode emulation as a processor without AVX (Nehalem) and as one with AVX2 but no
 # AVX-512 (Haswell), so the other versions run for real, and each render must match the native
 # one closely (they differ only in fused multiply-adds, about 1e-7).
