@@ -12,6 +12,9 @@
 
 #include "LaneMath.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #if (defined (__x86_64__) || defined (__i386__)) && (defined (__GNUC__) || defined (__clang__))
  #define HALCYRA_WIDER_TARGETS 1
  #define HALCYRA_TARGET_V4 __attribute__ ((target ("avx512f,avx512vl,avx512bw,avx512dq,avx2,fma")))
@@ -22,7 +25,9 @@
 
 namespace velmora
 {
-/** 4 where the processor runs the AVX-512 versions, 3 the AVX2 ones, 0 only the plain ones. */
+/** 4 where the processor runs the AVX-512 versions, 3 the AVX2 ones, 0 only the plain ones.
+    HALCYRA_DISPATCH_LEVEL=3 or =0 in the environment caps it (to measure or test the narrower
+    versions on a wider processor); it never raises it. */
 inline int detectDispatchLevel() noexcept
 {
    #if HALCYRA_WIDER_TARGETS
@@ -30,7 +35,15 @@ inline int detectDispatchLevel() noexcept
     const bool v3 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     const bool v4 = v3 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
                  && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq");
-    return v4 ? 4 : (v3 ? 3 : 0);
+    int level = v4 ? 4 : (v3 ? 3 : 0);
+    if (const char* cap = std::getenv ("HALCYRA_DISPATCH_LEVEL"))
+    {
+        if (std::strcmp (cap, "0") == 0)
+            level = 0;
+        else if (std::strcmp (cap, "3") == 0 && level > 3)
+            level = 3;
+    }
+    return level;
    #else
     return 0;
    #endif
