@@ -541,6 +541,55 @@ void PadSynthVoice::filterTogether (PadSynthVoice* const* voices, int count, flo
         filterGroup (voices + first, juce::jmin (8, count - first), left, right, numSamples);
 }
 
+void PadSynthVoice::FilterStretch::plan (PadSynthVoice* const* voices, int count, int start, int end) noexcept
+{
+    jassert (count <= 8 && end - start <= 8 * maxSteps);
+    rate = voices[0]->filters[0].getSampleRate();
+    numChanged = 0;
+
+    float lastCutoff[8][4], lastResonance[8][4];
+    for (int v = 0; v < count; ++v)
+        for (int f = 0; f < 4; ++f)
+        {
+            lastCutoff[v][f] = voices[v]->filters[(size_t) f].getCutoff();
+            lastResonance[v][f] = voices[v]->filters[(size_t) f].getResonance();
+        }
+
+    int step = 0;
+    for (int i = start; i < end; i += 8, ++step)
+    {
+        changedAtStep[step] = numChanged;
+        for (int v = 0; v < count; ++v)
+        {
+            auto& voice = *voices[v];
+            float cutoff[4], resonance[4];
+            const int numFilters = voice.filterTargets (voice.sourceEnv[(size_t) i / 8], voice.sourceMorph,
+                                                        voice.sourceFrequency[(size_t) i / 8], cutoff, resonance);
+            for (int f = 0; f < numFilters; ++f)
+            {
+                if (cutoff[f] == lastCutoff[v][f] && resonance[f] == lastResonance[v][f])
+                    continue;   // the filter keeps its coefficients
+                lastCutoff[v][f] = cutoffs[numChanged] = cutoff[f];
+                lastResonance[v][f] = resonances[numChanged] = resonance[f];
+                changedFilters[numChanged++] = &voice.filters[(size_t) f];
+            }
+        }
+    }
+    changedAtStep[step] = numChanged;
+    voicekernels::tptCoefficients (cutoffs, resonances, rate, numChanged, g, h, r2);
+}
+
+void PadSynthVoice::FilterStretch::apply (int step) noexcept
+{
+    for (int k = changedAtStep[step]; k < changedAtStep[step + 1]; ++k)
+    {
+        if (changedFilters[k]->getSampleRate() == rate)
+            changedFilters[k]->setComputed (cutoffs[k], resonances[k], g[k], h[k], r2[k]);
+        else   // not prepared with the others: on its own
+            changedFilters[k]->setCutoffAndResonance (cutoffs[k], resonances[k]);
+    }
+}
+
 void PadSynthVoice::filterGroup (PadSynthVoice* const* voices, int count, float* left, float* right, int numSamples) noexcept
 {
     // Each filter's state update is a chain of about 24 cycles per sample that nothing else in
@@ -566,57 +615,17 @@ void PadSynthVoice::filterGroup (PadSynthVoice* const* voices, int count, float*
     // The filters take new settings every 8th sample. Those of a stretch of steps are worked out
     // first, and the coefficients of every setting that moved come in one batch: a tangent's
     // long chain of multiplications then overlaps with the others.
-    constexpr int stepsPerStretch = 16, most = stepsPerStretch * 8 * 4;
-    float cutoffs[most], resonances[most], gs[most], hs[most], r2s[most];
-    TptFilter* changed[most];
-    int changedAtStep[stepsPerStretch + 1];
-    const double rate = voices[0]->filters[0].getSampleRate();
-
-    for (int stretch = 0; stretch < numSamples; stretch += 8 * stepsPerStretch)
+    FilterStretch stretch;
+    for (int start = 0; start < numSamples; start += 8 * FilterStretch::maxSteps)
     {
-        const int stretchEnd = juce::jmin (numSamples, stretch + 8 * stepsPerStretch);
-        int numChanged = 0, step = 0;
-        float lastCutoff[8][4], lastResonance[8][4];
-        for (int v = 0; v < count; ++v)
-            for (int f = 0; f < 4; ++f)
-            {
-                lastCutoff[v][f] = voices[v]->filters[(size_t) f].getCutoff();
-                lastResonance[v][f] = voices[v]->filters[(size_t) f].getResonance();
-            }
+        const int end = juce::jmin (numSamples, start + 8 * FilterStretch::maxSteps);
+        stretch.plan (voices, count, start, end);
 
-        for (int i = stretch; i < stretchEnd; i += 8, ++step)
-        {
-            changedAtStep[step] = numChanged;
-            for (int v = 0; v < count; ++v)
-            {
-                auto& voice = *voices[v];
-                float cutoff[4], resonance[4];
-                const int numFilters = voice.filterTargets (voice.sourceEnv[(size_t) i / 8], voice.sourceMorph,
-                                                            voice.sourceFrequency[(size_t) i / 8], cutoff, resonance);
-                for (int f = 0; f < numFilters; ++f)
-                {
-                    if (cutoff[f] == lastCutoff[v][f] && resonance[f] == lastResonance[v][f])
-                        continue;
-                    lastCutoff[v][f] = cutoffs[numChanged] = cutoff[f];
-                    lastResonance[v][f] = resonances[numChanged] = resonance[f];
-                    changed[numChanged++] = &voice.filters[(size_t) f];
-                }
-            }
-        }
-        changedAtStep[step] = numChanged;
-        voicekernels::tptCoefficients (cutoffs, resonances, rate, numChanged, gs, hs, r2s);
-
-        step = 0;
-        for (int i = stretch; i < stretchEnd; i += 8, ++step)
+        int step = 0;
+        for (int i = start; i < end; i += 8, ++step)
         {
             const int m = juce::jmin (8, numSamples - i);
-            for (int k = changedAtStep[step]; k < changedAtStep[step + 1]; ++k)
-            {
-                if (changed[k]->getSampleRate() == rate)
-                    changed[k]->setComputed (cutoffs[k], resonances[k], gs[k], hs[k], r2s[k]);
-                else   // not prepared with the others: on its own
-                    changed[k]->setCutoffAndResonance (cutoffs[k], resonances[k]);
-            }
+            stretch.apply (step);
 
             for (int v = 0; v < count; ++v)
             {

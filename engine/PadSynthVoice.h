@@ -124,6 +124,23 @@ protected:
     float sourceMorph = 0.0f;
     void filterSource (float* left, float* right, int numSamples) noexcept;
     static void filterGroup (PadSynthVoice* const* voices, int count, float* left, float* right, int numSamples) noexcept;
+
+    /** The filter settings of up to eight voices over up to 16 update steps (128 samples),
+        worked out ahead of the filters, with the coefficients of every setting that moved
+        computed in one batch; apply hands a step's new settings to their filters. */
+    struct FilterStretch
+    {
+        static constexpr int maxSteps = 16, most = maxSteps * 8 * 4;
+
+        void plan (PadSynthVoice* const* voices, int count, int start, int end) noexcept;
+        void apply (int step) noexcept;
+
+        double rate = 44100.0;
+        int numChanged = 0;
+        int changedAtStep[maxSteps + 1] {};
+        float cutoffs[most], resonances[most], g[most], h[most], r2[most];
+        TptFilter* changedFilters[most];
+    };
     void sizeSources (int capacity);
 
     // The filter update's key factor, kept while frequency and key tracking stay the same.
