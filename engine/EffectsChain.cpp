@@ -21,16 +21,18 @@ namespace
     // Rounds halves away from zero.
     inline int nearest (float x) noexcept { return (int) std::round (x); }
 
-    /** The tape's moving read head over a block: wow and flutter phases, their sines by rotation,
-        and each channel's line written and read back between two taps. */
+    /** The tape head's motion for a block: wow and flutter steps and depths. */
     struct TapeMotion
     {
         double wowInc, flutterInc, wowDepth, flutterDepth, sampleRate;
         float drive;
     };
 
-    HALCYRA_DISPATCH (tapeHead, (const TapeMotion& m, double* phase, int& writePos, float* const* lines, int length, float* const* out,
-                   int channels, int n),
+    /** The tape's moving read head over a block: wow and flutter phases, their sines by rotation,
+        and each channel's line written and read back between two taps. */
+    HALCYRA_DISPATCH (tapeHead,
+                      (const TapeMotion& m, double* phase, int& writePos, float* const* lines, int length,
+                       float* const* out, int channels, int n),
                       (m, phase, writePos, lines, length, out, channels, n))
     {
         // Wow and flutter move slowly: their sines follow by rotation from an exact start each block
@@ -87,7 +89,8 @@ namespace
     }
 
     /** The tape's saturation, which has no memory: the whole block eight samples at a time. */
-    HALCYRA_DISPATCH (saturate, (float* x, int n, float normaliser),
+    HALCYRA_DISPATCH (saturate,
+                      (float* x, int n, float normaliser),
                       (x, n, normaliser))
     {
         using lanes::F8;

@@ -391,8 +391,9 @@ namespace
         }
     }
 
-    HALCYRA_DISPATCH (filtersDispatched, (FilterLanes& f, const float (*inL)[FilterLanes::lanes], const float (*inR)[FilterLanes::lanes],
-                            int numSamples, float (*outL)[FilterLanes::lanes], float (*outR)[FilterLanes::lanes]),
+    HALCYRA_DISPATCH (filtersDispatched,
+                      (FilterLanes& f, const float (*inL)[FilterLanes::lanes], const float (*inR)[FilterLanes::lanes],
+                       int numSamples, float (*outL)[FilterLanes::lanes], float (*outR)[FilterLanes::lanes]),
                       (f, inL, inR, numSamples, outL, outR))
     {
         F8 s1[4], s2[4], g[4], h[4], r2[4];
@@ -490,7 +491,8 @@ namespace
         return ((near[0] | near[1]) | (near[2] | near[3])) != 0;
     }
 
-    HALCYRA_DISPATCH (tangentsDispatched, (const double* x, double* out, int count),
+    HALCYRA_DISPATCH (tangentsDispatched,
+                      (const double* x, double* out, int count),
                       (x, out, count))
     {
         int e = 0;
@@ -525,8 +527,9 @@ namespace
         store (h, __builtin_convertvector (1.0 / (1.0 + rd * gd + gd * gd), F4));
     }
 
-    HALCYRA_DISPATCH (coefficientsDispatched, (const float* cutoff, const float* resonance, double sampleRate, int count, float* g,
-                                 float* h, float* r2),
+    HALCYRA_DISPATCH (coefficientsDispatched,
+                      (const float* cutoff, const float* resonance, double sampleRate, int count, float* g, float* h,
+                       float* r2),
                       (cutoff, resonance, sampleRate, count, g, h, r2))
     {
         int e = 0;
@@ -545,7 +548,8 @@ namespace
         }
     }
 
-    HALCYRA_DISPATCH (powersDispatched, (const float* x, float* out, int count),
+    HALCYRA_DISPATCH (powersDispatched,
+                      (const float* x, float* out, int count),
                       (x, out, count))
     {
         int e = 0;
@@ -560,8 +564,9 @@ namespace
             out[e] = std::pow (2.0f, x[e]);
     }
 
-    HALCYRA_DISPATCH (oscillatorsDispatched, (const OscillatorSettings& s, CopyPhases ph, const float* frequency, const float* noise,
-                                int numSamples, bool smallPitch, OscillatorRun& out),
+    HALCYRA_DISPATCH (oscillatorsDispatched,
+                      (const OscillatorSettings& s, CopyPhases ph, const float* frequency, const float* noise,
+                       int numSamples, bool smallPitch, OscillatorRun& out),
                       (s, ph, frequency, noise, numSamples, smallPitch, out))
     {
         OscillatorScratch scratch;
@@ -723,9 +728,10 @@ namespace
         }
     }
 
-    HALCYRA_DISPATCH (partialsDispatched, (float (*phases)[partialLanes], float (*wobbles)[partialLanes], int numCopies,
-                             const OscillatorRun& osc, int numSamples, float wobbleStep, float wobbleDepth, int wraps,
-                             float (*out)[runLength][partialLanes]),
+    HALCYRA_DISPATCH (partialsDispatched,
+                      (float (*phases)[partialLanes], float (*wobbles)[partialLanes], int numCopies,
+                       const OscillatorRun& osc, int numSamples, float wobbleStep, float wobbleDepth, int wraps,
+                       float (*out)[runLength][partialLanes]),
                       (phases, wobbles, numCopies, osc, numSamples, wobbleStep, wobbleDepth, wraps, out))
     {
         if (wraps == 1)

@@ -78,8 +78,9 @@ namespace
         }
     }
 
-    HALCYRA_DISPATCH (sumPartialsDispatched, (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples,
-                                const float* gains, float gainLeft, float gainRight, float* left, float* right),
+    HALCYRA_DISPATCH (sumPartialsDispatched,
+                      (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples,
+                       const float* gains, float gainLeft, float gainRight, float* left, float* right),
                       (phases, fm, fmStride, numSamples, gains, gainLeft, gainRight, left, right))
     {
         if (fm != nullptr)
@@ -98,8 +99,9 @@ namespace
         store (outRight, tanhLanes ((load<F8> (right) + grain + d.airRight * a) * amp * d.drive * d.characterDrive));
     }
 
-    HALCYRA_DISPATCH (driveDispatched, (const DriveSettings& d, const float* left, const float* right, const float* noise,
-                          const float* air, const float* env, int numSamples, float* outLeft, float* outRight),
+    HALCYRA_DISPATCH (driveDispatched,
+                      (const DriveSettings& d, const float* left, const float* right, const float* noise,
+                       const float* air, const float* env, int numSamples, float* outLeft, float* outRight),
                       (d, left, right, noise, air, env, numSamples, outLeft, outRight))
     {
         int start = 0;
