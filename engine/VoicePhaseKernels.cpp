@@ -60,19 +60,27 @@ namespace
         }
     }
 
-    /** 2^x rounded to float, and 1 where the exact value lies too near a rounding midpoint to be
-        sure powf rounds it the same way. Rounding a double to float drops its 29 lowest mantissa
-        bits; the midpoint is where they read 2^28, and "near" is within 2^21 of it (1/256 of a
-        float step): shifted by 2^21 below the midpoint, those are the values below 2^22. */
+    using L4 = long long __attribute__ ((vector_size (32)));
+
+    /** All-ones lanes where a double, rounded to float, lies within 2^zoneBits of the midpoint of
+        the 29 mantissa bits the rounding drops (the midpoint is where they read 2^28; shifted by
+        2^zoneBits below it, "near" is below 2^(zoneBits + 1)). There another result a few steps of
+        the double away could round the other way. */
+    template <int zoneBits>
+    HALCYRA_LANES_INLINE L4 nearFloatMidpoint (D4 v) noexcept
+    {
+        L4 bits;
+        __builtin_memcpy (&bits, &v, sizeof (bits));
+        constexpr long long half = 1LL << 28, zone = 1LL << zoneBits;
+        return (((bits & 0x1fffffff) - (half - zone)) & ~(2 * zone - 1)) == 0;
+    }
+
+    /** 2^x rounded to float, and 1 where the exact value lies within 1/256 of a float step of a
+        rounding midpoint (2^21 of the dropped bits), too near to be sure powf rounds it the same way. */
     HALCYRA_LANES_INLINE F4 powerOfTwo (F4 x, F4& nearMidpoint) noexcept
     {
-        using L4 = long long __attribute__ ((vector_size (32)));
         const D4 exact = exp2Small (x);
-        L4 bits;
-        __builtin_memcpy (&bits, &exact, sizeof (bits));
-        constexpr long long half = 1LL << 28, zone = 1LL << 21;
-        const L4 near = (((bits & 0x1fffffff) - (half - zone)) & ~(2 * zone - 1)) == 0;
-        const D4 flags = select (near, D4 {} + 1.0, D4 {});
+        const D4 flags = select (nearFloatMidpoint<21> (exact), D4 {} + 1.0, D4 {});
         nearMidpoint = __builtin_convertvector (flags, F4);
         return __builtin_convertvector (exact, F4);
     }
@@ -477,20 +485,6 @@ namespace
         return x * sn / cs;
     }
 
-    /** Lanes of a double that, rounded to float, lie within 2^12 of their 29 dropped bits'
-        midpoint (1/2^17 of a float step): there another result a few double steps away could
-        round the other way. */
-    HALCYRA_LANES_INLINE bool anyNearFloatMidpoint (D4 v, long long (&near)[4]) noexcept
-    {
-        using L4 = long long __attribute__ ((vector_size (32)));
-        L4 bits;
-        __builtin_memcpy (&bits, &v, sizeof (bits));
-        constexpr long long half = 1LL << 28, zone = 1LL << 12;
-        const L4 flags = (((bits & 0x1fffffff) - (half - zone)) & ~(2 * zone - 1)) == 0;
-        __builtin_memcpy (&near, &flags, sizeof (near));
-        return ((near[0] | near[1]) | (near[2] | near[3])) != 0;
-    }
-
     HALCYRA_DISPATCH (tangentsDispatched,
                       (const double* x, double* out, int count),
                       (x, out, count))
@@ -513,8 +507,12 @@ namespace
     {
         const D4 angle = 3.141592653589793 * __builtin_convertvector (load<F4> (cutoff), D4) / sampleRate;
         D4 tangent = tanLanes (angle);
+        // Within 1/2^17 of a float step of a midpoint the C library decides (the series is within
+        // a few 1e-15, far inside that).
         long long near[4];
-        if (anyNearFloatMidpoint (tangent, near))
+        const L4 flags = nearFloatMidpoint<12> (tangent);
+        __builtin_memcpy (&near, &flags, sizeof (near));
+        if ((near[0] | near[1]) | (near[2] | near[3]))
             for (int l = 0; l < 4; ++l)
                 if (near[l] != 0)
                     tangent[l] = std::tan (angle[l]);
