@@ -21,7 +21,7 @@ enum class Sound { defaults, worstCase, mirrorCore };
 
 void runHeldChord (benchmark::State& state, Sound sound)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     proc.setRateAndBufferSizeDetails (sampleRate, blockSize);
     proc.prepareToPlay (sampleRate, blockSize);
 
@@ -105,7 +105,7 @@ void playedBlockSpread (benchmark::State& state)
     {
         for (int pass = 0; pass < passes; ++pass)
         {
-            VelmoraSynthAudioProcessor proc;
+            VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
             proc.setRateAndBufferSizeDetails (sampleRate, blockSize);
             proc.prepareToPlay (sampleRate, blockSize);
             proc.setCurrentProgram (0);

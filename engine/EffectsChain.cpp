@@ -60,8 +60,10 @@ namespace
 
             if (channels > 0)
             {
-                const double delay = juce::jlimit (1.0, (double) length - 2.0,
-                                                   7.0 + (wowSin * m.wowDepth + flutterSin * m.flutterDepth) * m.sampleRate * 0.001);
+                // Written so that a delay that is not a number reads at the nearest tap, never at
+                // an index made from NaN.
+                const double wanted = 7.0 + (wowSin * m.wowDepth + flutterSin * m.flutterDepth) * m.sampleRate * 0.001;
+                const double delay = wanted >= 1.0 ? std::min (wanted, (double) length - 2.0) : 1.0;
                 double readPos = (double) wp - delay;
                 while (readPos < 0.0)
                     readPos += length;
@@ -303,7 +305,10 @@ void EffectsChain::processTape (juce::AudioBuffer<float>& block, const FxRenderC
     if (length == 0 || n == 0)
         return;
 
-    const float w = c.tapeWow, f = c.tapeFlutter, s = c.outputSaturation, v = c.vintageAmount;
+    // A setting that is not finite plays as none: the head's phases would keep a NaN for ever.
+    auto finiteOrZero = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
+    const float w = finiteOrZero (c.tapeWow), f = finiteOrZero (c.tapeFlutter);
+    const float s = finiteOrZero (c.outputSaturation), v = finiteOrZero (c.vintageAmount);
     const double wowDepth = 4.5 * w + 1.4 * v;        // ms
     const double flutterDepth = 0.7 * f + 0.12 * v;   // ms
     const float drive = 1.0f + 3.0f * s + 0.9f * v;

@@ -8,6 +8,15 @@
 
 namespace velmora
 {
+namespace
+{
+    // Turns one phase step can pass: from a bound on the run's step, in turns. A bound that is
+    // not a finite number (a broken setting) gives one turn, never an int made from NaN.
+    int wrapCountFor (float turnsBound) noexcept
+    {
+        return turnsBound >= 0.0f && turnsBound < 65536.0f ? 1 + (int) turnsBound : 1;
+    }
+}
 
 PadSynthVoice::PadSynthVoice()
 {
@@ -419,11 +428,11 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         envelope = env;
 
         const float topStep = topFrequency * pitchBound * twoPi / osc.sampleRate;
-        osc.wrapsA = 1 + (int) (topStep / twoPi);
-        osc.wrapsFm = 1 + (int) (osc.fmRatio * topStep / twoPi);
+        osc.wrapsA = wrapCountFor (topStep / twoPi);
+        osc.wrapsFm = wrapCountFor (osc.fmRatio * topStep / twoPi);
         runOscillators (osc, phases, frequencyAt, noiseIn, n, oscRun);
         advancePartials (partialPhase, partialWobblePhase, numCopies, oscRun, n, wobbleStep, wobbleDepth,
-                         1 + (int) (16.0f * topStep / twoPi), partialPhases);
+                         wrapCountFor (16.0f * topStep / twoPi), partialPhases);
 
         // The oscillators of all copies first (their values sit side by side per sample), then
         // each copy's partials, panned.

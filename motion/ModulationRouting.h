@@ -53,7 +53,8 @@ public:
     {
         if (! juce::isPositiveAndBelow (index, numMotionRoutes))
             return false;
-        motionDepth[(size_t) index].store (std::isfinite (depth) ? juce::jlimit (0.0f, 1.0f, depth) : 0.0f);
+        // Out of range (infinities too) clamps to 0 … 1; not a number means no depth.
+        motionDepth[(size_t) index].store (std::isnan (depth) ? 0.0f : juce::jlimit (0.0f, 1.0f, depth));
         return true;
     }
 

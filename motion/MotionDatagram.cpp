@@ -1,7 +1,9 @@
 #include "MotionDatagram.h"
+#include "NumberText.h"
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -32,8 +34,7 @@ namespace
     // Reads a number the way juce::String::getDoubleValue does; NaN gives the rest value.
     float readLevel (const char* text, Token t, float restValue) noexcept
     {
-        const TokenText token (text, t);
-        const double v = juce::CharacterFunctions::getDoubleValue (juce::CharPointer_UTF8 (token.chars));
+        const double v = readNumberText (text + t.start, std::min (t.length, maxNumberTextLength));
         if (std::isnan (v))
             return restValue;
         return (float) juce::jlimit (0.0, 1.0, v);
@@ -54,7 +55,9 @@ bool applyMotionDatagram (const char* text, std::size_t length, AtomicMotionStat
     if (text == nullptr)
         return false;
 
-    length = std::min (length, std::strlen (text));
+    // The length is the datagram's own: the text need not be terminated, and a zero byte inside
+    // ends it, as it always has.
+    length = (std::size_t) (std::find (text, text + length, '\0') - text);
     std::size_t begin = 0, end = length;
     while (begin < end && isSpace (text[begin])) ++begin;
     while (end > begin && isSpace (text[end - 1])) --end;

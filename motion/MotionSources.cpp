@@ -31,7 +31,7 @@ void MotionSources::readControllers (const juce::MidiBuffer& midi) noexcept
 
 void MotionSources::pollNetwork() noexcept
 {
-    if (motionReceiver.openSocket())
+    if (networkEnabled && motionReceiver.openSocket())
         motionReceiver.pollDatagrams();
 }
 

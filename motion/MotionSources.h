@@ -23,8 +23,12 @@ public:
     /** Controllers 20–29 on any channel update the controller record; the messages stay put. */
     void readControllers (const juce::MidiBuffer& midi) noexcept;
 
-    /** Opens the socket if it is not open yet (one attempt), then reads what is waiting. */
+    /** Opens the socket if it is not open yet (one attempt), then reads what is waiting; does
+        nothing while the network is disabled. */
     void pollNetwork() noexcept;
+
+    /** With the network disabled the socket is never opened (offline renders, tests). */
+    void setNetworkEnabled (bool enabled) noexcept { networkEnabled = enabled; }
 
     /** The record in effect for this block. */
     MotionState choose() const noexcept;
@@ -35,6 +39,7 @@ public:
 
 private:
     Clock clock = &juce::Time::getMillisecondCounter;
+    bool networkEnabled = true;
 };
 
 } // namespace velmora

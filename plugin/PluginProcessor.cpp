@@ -1,12 +1,18 @@
 #include "PluginProcessor.h"
 #include "RenderConfigs.h"
+#include "transforms/MidiSanity.h"
 
 using namespace velmora;
 
 namespace
 {
     constexpr int numPolyVoices = 10;
-    constexpr int midiBufferReserveBytes = 16384;   // several hundred events before a block could allocate
+    // What one block takes from the host: a flood beyond this is dropped, note-offs last, so the
+    // working buffers never grow on the audio thread. Note-offs get room for every channel's
+    // every note. With the mirror's tripling and its queue, the reserve below holds it all.
+    constexpr int maxHostNoteOffsPerBlock = 16 * 128;
+    constexpr int maxOtherHostEventsPerBlock = 1024;
+    constexpr int midiBufferReserveBytes = 128 * 1024;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout VelmoraSynthAudioProcessor::createParameterLayout()
@@ -14,12 +20,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelmoraSynthAudioProcessor::
     return buildParameterLayout();
 }
 
-VelmoraSynthAudioProcessor::VelmoraSynthAudioProcessor()
+VelmoraSynthAudioProcessor::VelmoraSynthAudioProcessor (MotionInput motionInput)
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "PARAMETERS", createParameterLayout()),
       routing ([] (const juce::String& id) { return findParameterIndex (id); })
 {
-    motionSources.motionReceiver.openSocket();   // a second instance fails here and retries per block
+    motionSources.setNetworkEnabled (motionInput == MotionInput::udpAndControllers);
+    if (motionInput == MotionInput::udpAndControllers)
+        motionSources.motionReceiver.openSocket();   // a second instance fails here and retries per block
 
     const auto& specs = parameterSpecs();
     for (size_t i = 0; i < specs.size(); ++i)
@@ -27,6 +35,7 @@ VelmoraSynthAudioProcessor::VelmoraSynthAudioProcessor()
         rawValues[i] = parameterState.getRawParameterValue (specs[i].id);
         modulatedRead[i] = isModulatedRead ((int) i);
         parameters[i] = parameterState.getParameter (specs[i].id);
+        defaultValues[i] = specs[i].defaultValue;
         jassert (rawValues[i] != nullptr && parameters[i] != nullptr);
     }
 
@@ -72,9 +81,23 @@ void VelmoraSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     workingMidi.ensureSize (midiBufferReserveBytes);
     scratchMidi.ensureSize (midiBufferReserveBytes);
 
+    // The arpeggiator and the mirror forget what they switched on; nothing would ever send
+    // those notes their note-offs, so they are released here (hosts re-prepare mid-phrase).
+    endTransformNotes();
     arpeggiator.reset();
     resetMirrorState();
     mirror.reserveQueue();
+}
+
+void VelmoraSynthAudioProcessor::endTransformNotes()
+{
+    for (int note : arpeggiator.getActiveNotes())
+        for (auto* synth : { &polySynth, &monoSynth })
+            synth->noteOff (1, note, 0.0f, true);
+
+    mirror.forEachSoundingMirrorNote ([this] (int channel, int note) {
+        polySynth.noteOff (channel, note, 0.0f, true);
+    });
 }
 
 void VelmoraSynthAudioProcessor::resetMirrorState()
@@ -136,9 +159,14 @@ void VelmoraSynthAudioProcessor::readBlockParameters (const MotionState& motion)
     const auto routes = routing.snapshot();
     for (int i = 0; i < param::count; ++i)
     {
-        const auto raw = rawValues[(size_t) i]->load (std::memory_order_relaxed);
+        // A value that is not a finite number (a host writing NaN) plays as the default; it
+        // never reaches the engines, which make indices and phases from these.
+        auto raw = rawValues[(size_t) i]->load (std::memory_order_relaxed);
+        if (! std::isfinite (raw))
+            raw = defaultValues[(size_t) i];
+        const float effective = modulatedRead[(size_t) i] ? effectiveValue (i, motion, routes) : raw;
         blockParameters.raw[(size_t) i] = raw;
-        blockParameters.effective[(size_t) i] = modulatedRead[(size_t) i] ? effectiveValue (i, motion, routes) : raw;
+        blockParameters.effective[(size_t) i] = std::isfinite (effective) ? effective : raw;
     }
 }
 
@@ -146,7 +174,11 @@ void VelmoraSynthAudioProcessor::advanceLfos (int numSamples) noexcept
 {
     float rates[LfoBank::numLfos];
     for (int k = 0; k < LfoBank::numLfos; ++k)
-        rates[k] = rawValues[(size_t) param::lfoRateIndex (k)]->load (std::memory_order_relaxed);
+    {
+        const auto index = (size_t) param::lfoRateIndex (k);
+        const float rate = rawValues[index]->load (std::memory_order_relaxed);
+        rates[k] = std::isfinite (rate) ? rate : defaultValues[index];
+    }
     lfoBank.advance (rates, numSamples, getSampleRate());
 }
 
@@ -209,7 +241,19 @@ void VelmoraSynthAudioProcessor::buildWorkingMidi (const juce::MidiBuffer& hostM
         lastArpEnabled = arpOn;
     }
 
+    // The host's MIDI, whole messages only and within the block's bounds, is the first working
+    // buffer; the arpeggiator, when on, consumes it and leaves its own notes in its place.
     workingMidi.clear();
+    int noteOffs = 0, others = 0;
+    for (const auto m : hostMidi)
+    {
+        if (m.samplePosition < 0 || m.samplePosition >= numSamples || ! isWellFormedMidi (m))
+            continue;
+        const bool noteOff = (m.data[0] & 0xf0) == 0x80 || ((m.data[0] & 0xf0) == 0x90 && m.data[2] == 0);
+        if (noteOff ? ++noteOffs > maxHostNoteOffsPerBlock : ++others > maxOtherHostEventsPerBlock)
+            continue;
+        workingMidi.addEvent (m.data, m.numBytes, m.samplePosition);
+    }
 
     if (arpOn)
     {
@@ -219,14 +263,13 @@ void VelmoraSynthAudioProcessor::buildWorkingMidi (const juce::MidiBuffer& hostM
         s.octaves = blockParameters.effRounded (param::arpOctaves);
         s.gate = blockParameters.eff (param::arpGate);
         s.swing = blockParameters.eff (param::arpSwing);
-        arpeggiator.processMidi (hostMidi, workingMidi, numSamples, getSampleRate(), hostTempo(), s);
+        scratchMidi.clear();
+        arpeggiator.processMidi (workingMidi, scratchMidi, numSamples, getSampleRate(), hostTempo(), s);
+        workingMidi.swapWith (scratchMidi);
         return;
     }
 
-    arpeggiator.trackHeldNotes (hostMidi);   // so switching it on plays the keys held then
-    for (const auto m : hostMidi)
-        if (m.samplePosition >= 0 && m.samplePosition < numSamples)
-            workingMidi.addEvent (m.data, m.numBytes, m.samplePosition);
+    arpeggiator.trackHeldNotes (workingMidi);   // so switching it on plays the keys held then
 }
 
 void VelmoraSynthAudioProcessor::transformMidi (bool mono, bool mirrorOn, int numSamples)
@@ -242,18 +285,27 @@ void VelmoraSynthAudioProcessor::transformMidi (bool mono, bool mirrorOn, int nu
         mirror.process (workingMidi, scratchMidi, numSamples, getSampleRate(), s);
         workingMidi.swapWith (scratchMidi);
     }
-    else if (mono)
-    {
-        monoStage.process (workingMidi, scratchMidi);
-        workingMidi.swapWith (scratchMidi);
-    }
 
     const float humanize = blockParameters.eff (param::humanizeAmount);
-    if (humanize > 0.001f)
+    auto humanizeWorkingMidi = [&] {
+        if (humanize > 0.001f)
+        {
+            humanizer.process (workingMidi, scratchMidi, numSamples, humanize);
+            workingMidi.swapWith (scratchMidi);
+        }
+    };
+
+    if (mono && ! mirrorOn)
     {
-        humanizer.process (workingMidi, scratchMidi, numSamples, humanize);
+        // The keys are humanized before the note stack sees them: moved afterwards, the stack's
+        // hand-overs could be reordered so that the one voice ends on a note no key holds.
+        humanizeWorkingMidi();
+        monoStage.process (workingMidi, scratchMidi);
         workingMidi.swapWith (scratchMidi);
+        return;
     }
+
+    humanizeWorkingMidi();
 }
 
 void VelmoraSynthAudioProcessor::applyOutputGain (juce::AudioBuffer<float>& buffer) const noexcept

@@ -24,7 +24,12 @@
 class VelmoraSynthAudioProcessor : public juce::AudioProcessor
 {
 public:
-    VelmoraSynthAudioProcessor();
+    /** Where hand motion may come from. A plug-in in a host listens on UDP as well; offline
+        renders, tests and benchmarks take controllers only, so no datagram from another program
+        can reach them and they never hold the port a playing instance needs. */
+    enum class MotionInput { udpAndControllers, controllersOnly };
+
+    explicit VelmoraSynthAudioProcessor (MotionInput motionInput = MotionInput::udpAndControllers);
     ~VelmoraSynthAudioProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -133,6 +138,7 @@ private:
     float effectiveValue (int index, const velmora::MotionState& motion,
                           const velmora::ModulationRouting::Snapshot& routes) const noexcept;
     void applyFactoryPreset (int index);
+    void endTransformNotes();
     void writeUserPresetStore (const juce::StringArray& removedNames);
 
     // The stages of one block, in the order processBlock runs them.
@@ -169,6 +175,7 @@ private:
     std::array<std::atomic<float>*, velmora::param::count> rawValues {};
     std::array<juce::RangedAudioParameter*, velmora::param::count> parameters {};
     std::array<bool, velmora::param::count> modulatedRead {};   // read through modulation by the driver
+    std::array<float, velmora::param::count> defaultValues {};
 
     std::array<velmora::PadSynthVoice*, 11> voices {};
     velmora::BlockParameters blockParameters;

@@ -4,6 +4,9 @@
 #include "FactoryPresets.h"
 #include "PluginProcessor.h"
 #include "RoutingDefaults.h"
+#include "SafeXml.h"
+#include "StateSanitiser.h"
+#include "../motion/NumberText.h"
 
 using namespace velmora;
 
@@ -106,7 +109,9 @@ void VelmoraSynthAudioProcessor::restoreExtendedStateProperties()
         const auto targetName = motionTargetPropertyNameForIndex (i);
         const auto depthName = motionDepthPropertyNameForIndex (i);
         routing.setMotionRouteTarget (i, state.hasProperty (targetName) ? state[targetName].toString() : juce::String (motionRouteDefaults[i].target), false);
-        const double depth = state.hasProperty (depthName) ? (double) state[depthName] : (double) motionRouteDefaults[i].depth;
+        const auto depthText = state[depthName].toString();
+        const double depth = state.hasProperty (depthName) ? readNumberText (depthText.toRawUTF8(), depthText.getNumBytesAsUTF8())
+                                                           : (double) motionRouteDefaults[i].depth;
         routing.setMotionRouteDepth (i, (float) depth);
     }
     for (int k = 0; k < ModulationRouting::numLfos; ++k)
@@ -168,14 +173,16 @@ void VelmoraSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 
 void VelmoraSynthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // JUCE's reader checks the size, the magic and the length field; bad bytes change nothing.
-    const auto xml = data != nullptr ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+    // Bad bytes change nothing: the reader checks the size, the magic and the length field,
+    // and refuses hostile XML in bounded time.
+    const auto xml = sizeInBytes > 0 ? SafeXml::fromBinary (data, (size_t) sizeInBytes) : nullptr;
     if (xml == nullptr)
         return;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return;
+    sanitiseStateTree (tree);
 
     parameterState.replaceState (tree);
     ensureExtendedStateProperties (parameterState.state);

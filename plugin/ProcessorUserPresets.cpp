@@ -2,6 +2,7 @@
 // deletes that rewrite the file without losing what other instances keep there.
 
 #include "PluginProcessor.h"
+#include "StateSanitiser.h"
 #include "UserPresetFile.h"
 
 using namespace velmora;
@@ -30,6 +31,7 @@ void VelmoraSynthAudioProcessor::loadUserPresetsFromDisk()
     for (auto& e : entries)
     {
         auto tree = e.state.createCopy();
+        sanitiseStateTree (tree);
         ensureExtendedStateProperties (tree);
         tree.setProperty ("selectedPresetCollection", "user", nullptr);
         tree.setProperty ("selectedUserPresetName", e.name, nullptr);

@@ -185,7 +185,7 @@ TEST (MotionSources, ControllersTakeOverForTwoSecondsThenTheNetworkReturns)
 
 TEST (Port7001, ProcessorReadsDatagramsInTheNextBlock)
 {
-    testsupport::ProcessorRig rig;
+    testsupport::ProcessorRig rig (48000.0, 512, 2, true, testsupport::listening);
     ASSERT_TRUE (rig.proc.getMotionSources().motionReceiver.isOpen())
         << "port 7001 is held by another program: this test needs it";
     ASSERT_EQ (rig.proc.getMotionSources().motionReceiver.getPort(), 7001);
@@ -199,11 +199,11 @@ TEST (Port7001, ProcessorReadsDatagramsInTheNextBlock)
 
 TEST (Port7001, SecondInstanceCannotBindAndKeepsWorkingFromControllers)
 {
-    testsupport::ProcessorRig first;
+    testsupport::ProcessorRig first (48000.0, 512, 2, true, testsupport::listening);
     ASSERT_TRUE (first.proc.getMotionSources().motionReceiver.isOpen())
         << "port 7001 is held by another program: this test needs it";
 
-    testsupport::ProcessorRig second;
+    testsupport::ProcessorRig second (48000.0, 512, 2, true, testsupport::listening);
     EXPECT_FALSE (second.proc.getMotionSources().motionReceiver.isOpen());
 
     juce::MidiBuffer cc;

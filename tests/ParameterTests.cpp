@@ -98,7 +98,7 @@ char kindOf (juce::AudioProcessorParameter* p)
 
 TEST (Parameters, MatchThePublishedTableInHostOrder)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     const auto& params = proc.getParameters();
     ASSERT_EQ (params.size(), 81);
 
@@ -138,7 +138,7 @@ TEST (Parameters, MatchThePublishedTableInHostOrder)
 
 TEST (Parameters, SkewedCutoffMidpointAndChoiceTexts)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     auto& state = proc.getParameterState();
 
     EXPECT_NEAR (state.getParameter ("cutoff")->convertFrom0to1 (0.5f), 2501.44f, 0.01f);

@@ -48,7 +48,7 @@ TEST (FactoryPresets, TableNamesBanksAndColumns)
     };
     const int lfos[6][3] = { { 1, 6, 7 }, { 1, 3, 5 }, { 2, 6, 7 }, { 1, 4, 8 }, { 3, 5, 7 }, { 2, 6, 8 } };
 
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     for (int i = 0; i < 52; ++i)
     {
         const auto& p = presets[(size_t) i];
@@ -83,7 +83,7 @@ TEST (FactoryPresets, BankIdsAndAccessors)
     for (const auto& [in, out] : cases)
         EXPECT_EQ (sanitiseFactoryBankId (in), out) << "'" << in << "'";
 
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     EXPECT_EQ (proc.getFactoryBankIds(), juce::StringArray ({ "A", "B", "C", "D", "E", "F", "G" }));
     EXPECT_EQ (proc.getFactoryPresetIndicesForBank ("b").size(), 8);
     EXPECT_EQ (proc.getFactoryPresetIndicesForBank ("b").getFirst(), 44);
@@ -96,7 +96,7 @@ TEST (FactoryPresets, BankIdsAndAccessors)
 
 TEST (Programs, ApplyResetsEverythingThenSetsTheListedValues)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     EXPECT_EQ (proc.getNumPrograms(), 52);
     EXPECT_EQ (proc.getProgramName (52), "");
     EXPECT_EQ (proc.getProgramName (-1), "");
@@ -149,7 +149,7 @@ TEST (Programs, ApplyResetsEverythingThenSetsTheListedValues)
 
 TEST (HostState, FreshInstanceProperties)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     const auto& s = proc.getParameterState().state;
     EXPECT_EQ ((int) s["currentPreset"], 0);
     EXPECT_EQ (s["selectedPresetCollection"].toString(), "factory");
@@ -164,7 +164,7 @@ TEST (HostState, FreshInstanceProperties)
 
 TEST (HostState, RoundTripRestoresEverythingAndSavesIdentically)
 {
-    VelmoraSynthAudioProcessor a;
+    VelmoraSynthAudioProcessor a { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     a.setCurrentProgram (30);
     setParam (a, "cutoff", 1234.5f);
     setParam (a, "oscAShape", 4.0f);
@@ -178,7 +178,7 @@ TEST (HostState, RoundTripRestoresEverythingAndSavesIdentically)
     juce::MemoryBlock saved;
     a.getStateInformation (saved);
 
-    VelmoraSynthAudioProcessor b;
+    VelmoraSynthAudioProcessor b { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     b.setStateInformation (saved.getData(), (int) saved.getSize());
     for (int i = 0; i < 81; ++i)
         EXPECT_EQ (b.getParameters()[i]->getValue(), a.getParameters()[i]->getValue()) << i;
@@ -234,7 +234,7 @@ TEST (HostState, OlderAndForeignTreesAreCompleted)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.xml);
-        VelmoraSynthAudioProcessor proc;
+        VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
         const auto data = wrap (c.xml);
         proc.setStateInformation (data.getData(), (int) data.getSize());
         const auto& s = proc.getParameterState().state;
@@ -246,7 +246,7 @@ TEST (HostState, OlderAndForeignTreesAreCompleted)
         EXPECT_EQ (proc.getLfoTarget (6), "filterMorph");
     }
 
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     auto data = wrap ("<PARAMETERS><PARAM id=\"cutoff\" value=\"900\"/></PARAMETERS>");
     proc.setStateInformation (data.getData(), (int) data.getSize());
     EXPECT_NEAR (raw (proc, "cutoff"), 900.0f, 0.01f);
@@ -254,7 +254,7 @@ TEST (HostState, OlderAndForeignTreesAreCompleted)
 
 TEST (HostState, SelectionDepthsAndTargetsAreRepairedOnRestore)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     auto data = wrap ("<PARAMETERS selectedPresetCollection=\"user\" selectedUserPresetName=\"Not Here\""
                       " motionRoute1Depth=\"1.7\" motionRoute2Depth=\"-0.2\" motionRoute5Target=\" cutoff \"/>");
     proc.setStateInformation (data.getData(), (int) data.getSize());
@@ -273,7 +273,7 @@ TEST (HostState, SelectionDepthsAndTargetsAreRepairedOnRestore)
     EXPECT_EQ (xml->getDoubleAttribute ("motionRoute1Depth"), 1.0);
     EXPECT_EQ (xml->getDoubleAttribute ("motionRoute2Depth"), 0.0);
 
-    VelmoraSynthAudioProcessor capital;   // 'User' is not "user"
+    VelmoraSynthAudioProcessor capital { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };   // 'User' is not "user"
     data = wrap ("<PARAMETERS selectedPresetCollection=\"User\" selectedUserPresetName=\"X\"/>");
     capital.setStateInformation (data.getData(), (int) data.getSize());
     EXPECT_EQ (capital.getParameterState().state["selectedPresetCollection"].toString(), "factory");
@@ -281,7 +281,7 @@ TEST (HostState, SelectionDepthsAndTargetsAreRepairedOnRestore)
 
 TEST (HostState, DamagedBytesChangeNothing)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     proc.setCurrentProgram (12);
     proc.setMotionRouteTarget (1, "fmAmount");
     const auto before = stateOf (proc);

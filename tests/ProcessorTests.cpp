@@ -1,6 +1,8 @@
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,7 +11,7 @@ using namespace testsupport;
 
 TEST (Processor, HostAnswersAndBusLayouts)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     EXPECT_EQ (proc.getName(), "Halcyra");
     EXPECT_EQ (proc.getTailLengthSeconds(), 12.0);
     EXPECT_TRUE (proc.acceptsMidi());
@@ -192,8 +194,10 @@ TEST (Processor, OutputStaysFiniteUnderDenseChords)
 TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
 {
     // Random keys on two channels while the arpeggiator, mono, mirror, humanizer and their
-    // settings change at random; once every key is up, every voice must fall silent.
-    for (int seed = 1; seed <= 24; ++seed)
+    // settings change at random, hand motion and LFOs move the mirror's delay, depth and range
+    // through routes, and the host re-prepares now and then; once every key is up, every
+    // voice must fall silent.
+    for (int seed = 1; seed <= 32; ++seed)
     {
         SCOPED_TRACE (seed);
         juce::Random rng (seed);
@@ -204,6 +208,13 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
         setParam (proc, "release", 0.2f);
         setParam (proc, "mirrorDelayMs", 120.0f);
 
+        // Right hand lift and pinch (sources 6, 7) on the mirror; a fast square LFO on its delay.
+        proc.setMotionRouteTarget (6, "mirrorDelayMs");
+        proc.setMotionRouteDepth (6, 1.0f);
+        proc.setMotionRouteTarget (7, "mirrorRange");
+        proc.setMotionRouteDepth (7, 1.0f);
+        const char* lfoTargets[] = { "mirrorDelayMs", "mirrorDepth", "humanizeAmount", "arpRate", "mirrorRange" };
+
         std::set<std::pair<int, int>> held;   // (channel, note)
         juce::AudioBuffer<float> buffer (2, maxBlock);
         auto play = [&] (juce::MidiBuffer& midi, int n) {
@@ -211,21 +222,37 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
             proc.processBlock (buffer, midi);
         };
 
-        for (int b = 0; b < 250; ++b)
+        for (int b = 0; b < 300; ++b)
         {
             if (rng.nextInt (12) == 0) setParam (proc, "arpEnabled", rng.nextBool() ? 1.0f : 0.0f);
             if (rng.nextInt (15) == 0) setParam (proc, "monoMode", rng.nextBool() ? 1.0f : 0.0f);
             if (rng.nextInt (15) == 0) setParam (proc, "mirrorEnabled", rng.nextBool() ? 1.0f : 0.0f);
-            if (rng.nextInt (10) == 0) setParam (proc, "humanizeAmount", rng.nextBool() ? rng.nextFloat() : 0.0f);
+            if (rng.nextInt (8) == 0)  setParam (proc, "humanizeAmount", rng.nextBool() ? rng.nextFloat() : (rng.nextBool() ? 1.0f : 0.0f));
             if (rng.nextInt (10) == 0) setParam (proc, "arpPattern", (float) rng.nextInt (5));
             if (rng.nextInt (10) == 0) setParam (proc, "arpRate", (float) rng.nextInt (5));
             if (rng.nextInt (10) == 0) setParam (proc, "mirrorMode", (float) rng.nextInt (4));
             if (rng.nextInt (10) == 0) setParam (proc, "mirrorRange", (float) (rng.nextInt (5) - 2));
+            if (rng.nextInt (6) == 0)  setParam (proc, "mirrorDelayMs", rng.nextBool() ? 0.0f : 250.0f * rng.nextFloat());
+            if (rng.nextInt (10) == 0) setParam (proc, "mirrorDepth", rng.nextFloat());
+            if (rng.nextInt (20) == 0)
+            {
+                const int k = rng.nextInt (8);
+                proc.setLfoTarget (k, rng.nextInt (4) == 0 ? juce::String ("none") : juce::String (lfoTargets[rng.nextInt (5)]));
+                setParam (proc, velmora::paramIDs::lfoRate[k], 0.1f + 19.9f * rng.nextFloat());
+                setParam (proc, velmora::paramIDs::lfoDepth[k], rng.nextFloat());
+            }
+            if (rng.nextInt (30) == 0)
+                proc.prepareToPlay (48000.0, 64 + rng.nextInt (maxBlock - 63));
 
             const int n = 32 + rng.nextInt (maxBlock - 31);
             juce::MidiBuffer midi;
+            if (rng.nextInt (3) == 0)   // the right hand moves: lift and pinch as controllers 26, 27
+            {
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 26, rng.nextInt (128)), 0);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 27, rng.nextInt (128)), 0);
+            }
             int at = 0;   // in time order, so no key is let go before it was pressed
-            for (int e = rng.nextInt (4); --e >= 0;)
+            for (int e = rng.nextInt (5); --e >= 0;)
             {
                 at += rng.nextInt (juce::jmax (1, (n - at) / 2));
                 if (! held.empty() && rng.nextBool())
@@ -256,6 +283,85 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
 
         EXPECT_EQ (countActiveVoices (proc.getPolySynth()), 0);
         EXPECT_EQ (countActiveVoices (proc.getMonoSynth()), 0);
+    }
+}
+
+TEST (Processor, StuckNoteCasesFromPlaying)
+{
+    // Each case ends with every key up; 1.6 s later nothing may sound.
+    struct Case
+    {
+        const char* name;
+        std::function<void (ProcessorRig&)> play;
+    };
+    const Case cases[] = {
+        { "mirror delay cut from 250 ms to 0 with a key down", [] (ProcessorRig& rig) {
+              setParam (rig.proc, "mirrorEnabled", 1.0f);
+              setParam (rig.proc, "mirrorDelayMs", 250.0f);
+              rig.block();
+              rig.noteOn (60);
+              setParam (rig.proc, "mirrorDelayMs", 0.0f);
+              rig.noteOff (60, 10);
+          } },
+        { "mono chord pressed and released together at humanize 1", [] (ProcessorRig& rig) {
+              setParam (rig.proc, "monoMode", 1.0f);
+              setParam (rig.proc, "humanizeAmount", 1.0f);
+              rig.block();
+              for (int k = 0; k < 40; ++k)
+              {
+                  juce::MidiBuffer on, off;
+                  for (int n : { 60, 64, 67, 71 })
+                  {
+                      on.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 100);
+                      off.addEvent (juce::MidiMessage::noteOff (1, n), 100);
+                  }
+                  rig.block (on);
+                  rig.block (off);
+              }
+          } },
+        { "mono one-sample taps over a held key at humanize 1", [] (ProcessorRig& rig) {
+              setParam (rig.proc, "monoMode", 1.0f);
+              setParam (rig.proc, "humanizeAmount", 1.0f);
+              rig.block();
+              rig.noteOn (48);
+              for (int k = 0; k < 40; ++k)
+              {
+                  juce::MidiBuffer tap;
+                  tap.addEvent (juce::MidiMessage::noteOn (1, 60 + k % 12, (juce::uint8) 100), 200);
+                  tap.addEvent (juce::MidiMessage::noteOff (1, 60 + k % 12), 201);
+                  rig.block (tap);
+              }
+              rig.noteOff (48);
+          } },
+        { "re-prepared while an arpeggio plays", [] (ProcessorRig& rig) {
+              setParam (rig.proc, "arpEnabled", 1.0f);
+              rig.block();
+              rig.noteOn (60);
+              rig.block();
+              rig.proc.prepareToPlay (rig.sampleRate, rig.blockSize);
+              rig.noteOff (60);
+          } },
+        { "re-prepared while a mirror note sounds", [] (ProcessorRig& rig) {
+              setParam (rig.proc, "mirrorEnabled", 1.0f);
+              setParam (rig.proc, "mirrorDelayMs", 0.0f);
+              rig.block();
+              rig.noteOn (60);
+              rig.proc.prepareToPlay (rig.sampleRate, rig.blockSize);
+              rig.noteOff (60);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorRig rig;
+        setParam (rig.proc, "arpEnabled", 0.0f);
+        setParam (rig.proc, "release", 0.2f);
+        c.play (rig);
+        for (int b = 0; b < 150; ++b)
+            rig.block();
+        EXPECT_EQ (countActiveVoices (rig.proc.getPolySynth()), 0);
+        EXPECT_EQ (countActiveVoices (rig.proc.getMonoSynth()), 0);
     }
 }
 

@@ -5,6 +5,10 @@
 namespace testsupport
 {
 
+/** Tests build processors that never open the motion socket, except the receiver's own. */
+constexpr auto offline = VelmoraSynthAudioProcessor::MotionInput::controllersOnly;
+constexpr auto listening = VelmoraSynthAudioProcessor::MotionInput::udpAndControllers;
+
 inline void setParam (VelmoraSynthAudioProcessor& proc, const char* id, float value)
 {
     auto* p = proc.getParameterState().getParameter (id);
@@ -46,8 +50,9 @@ inline float peakOf (const juce::AudioBuffer<float>& b)
 /** A prepared processor with a stereo buffer, played block by block. */
 struct ProcessorRig
 {
-    explicit ProcessorRig (double rate = 48000.0, int block = 512, int channels = 2, bool defaults = true)
-        : sampleRate (rate), blockSize (block), buffer (channels, block)
+    explicit ProcessorRig (double rate = 48000.0, int block = 512, int channels = 2, bool defaults = true,
+                           VelmoraSynthAudioProcessor::MotionInput input = offline)
+        : proc (input), sampleRate (rate), blockSize (block), buffer (channels, block)
     {
         if (defaults)
             resetToDefaults (proc);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 using namespace velmora;
@@ -176,6 +177,19 @@ TEST (Arpeggiator, ReleasedKeysAndDegenerateClocksAreSafe)
     ASSERT_FALSE (onNotes (evs).empty());
     EXPECT_EQ (onNotes (evs)[0], 60);   // index wrapped to the start of the shorter list
 
+    // "Down" keeps its index: max(0, 2 - 1 - 3) reads the lowest of the two keys left.
+    Arpeggiator::Settings downSettings = s;
+    downSettings.pattern = Arpeggiator::down;
+    Arpeggiator downArp;
+    out.clear();
+    downArp.processMidi (keys ({ 60, 64, 67, 72 }), out, 6000 * 2 + 10, 48000.0, 120.0, downSettings);   // 72 67 64
+    out.clear();
+    downArp.processMidi (release, out, 6000, 48000.0, 120.0, downSettings);
+    evs.clear();
+    collect (out, 0, evs);
+    ASSERT_FALSE (onNotes (evs).empty());
+    EXPECT_EQ (onNotes (evs)[0], 60);
+
     for (double rate : { 0.0, -48000.0 })
     {
         Arpeggiator a;
@@ -236,6 +250,39 @@ TEST (Mirror, DelayAcrossTwoBlockBoundaries)
     EXPECT_EQ (evs[1].note, 67);
     EXPECT_EQ (evs[1].at, 2 * 512 + 324);
     EXPECT_TRUE (mirror.getPending().empty());
+}
+
+TEST (Mirror, ShortenedDelayNeverPutsANoteOffBeforeItsNoteOn)
+{
+    // The delay falls from 250 ms to 0 while the key is down (a knob, a hand or an LFO): the
+    // mirror note-off waits for its own note-on, in the queue and in the block alike.
+    for (int releaseBlock : { 1, 30 })
+    {
+        SCOPED_TRACE (releaseBlock);
+        MirrorTransform mirror;
+        MirrorTransform::Settings s;
+        std::vector<Ev> evs;
+        juce::MidiBuffer out;
+        for (int b = 0; b < 40; ++b)
+        {
+            s.delayMs = b == 0 ? 250.0f : 0.0f;
+            juce::MidiBuffer in;
+            if (b == 0) in.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            if (b == releaseBlock) in.addEvent (juce::MidiMessage::noteOff (1, 60), 5);
+            mirror.process (in, out, 512, 48000.0, s);
+            collect (out, (long long) b * 512, evs);
+        }
+        std::vector<Ev> mirrorEvents;
+        for (const auto& e : evs)
+            if (e.note == 67)
+                mirrorEvents.push_back (e);
+        ASSERT_EQ (mirrorEvents.size(), 2u);
+        EXPECT_TRUE (mirrorEvents[0].on);
+        EXPECT_EQ (mirrorEvents[0].at, 12000);
+        EXPECT_FALSE (mirrorEvents[1].on);
+        EXPECT_EQ (mirrorEvents[1].at, juce::jmax (12000LL, releaseBlock * 512LL + 5));
+        EXPECT_TRUE (mirror.getPending().empty());
+    }
 }
 
 TEST (Mirror, NotesForModesAxesAndRanges)
@@ -351,6 +398,29 @@ TEST (Humanizer, OffsetsFollowNoteOffsAndVelocitiesStayAudible)
         EXPECT_EQ (h.getOffset (60), 0);
     }
     EXPECT_EQ (seen.size(), 19u);   // every position 0 … 18 occurs (negative offsets clamp to 0)
+
+    // A chord pressed and released within a sample, and a key pressed twice before its release:
+    // no note-off lands before a note-on of its note that the block placed.
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        juce::MidiBuffer chord, result;
+        for (int n : { 60, 64, 67 })
+            chord.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 100);
+        for (int n : { 60, 64, 67 })
+            chord.addEvent (juce::MidiMessage::noteOff (1, n), 101);
+        chord.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 200);   // pressed twice (as the mono
+        chord.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 201);   // stack hands a key back),
+        chord.addEvent (juce::MidiMessage::noteOff (1, 72), 202);                     // released once
+        h.process (chord, result, 512, 1.0f);
+        std::array<bool, 128> sounding {};   // as a synthesiser sees it: a note-on starts, a note-off ends
+        for (const auto meta : result)
+        {
+            const auto m = meta.getMessage();
+            sounding[(size_t) m.getNoteNumber()] = m.isNoteOn();
+        }
+        for (int n : { 60, 64, 67, 72 })
+            ASSERT_FALSE (sounding[(size_t) n]) << n << " left sounding";
+    }
 
     juce::MidiBuffer in, out;   // positions at the end of the block clamp to its last sample
     in.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 511);

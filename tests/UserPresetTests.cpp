@@ -63,7 +63,7 @@ protected:
 
 TEST_F (UserPresets, FirstSaveCreatesTheStore)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     EXPECT_TRUE (proc.getUserPresets().empty());
     EXPECT_FALSE (store().exists());
 
@@ -80,13 +80,13 @@ TEST_F (UserPresets, LegacyStoreIsCopiedOnceAndKept)
 {
     writeStore (legacy(), patch ("Old Pad"));
     {
-        VelmoraSynthAudioProcessor proc;
+        VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
         EXPECT_EQ (namesOf (proc), juce::StringArray ({ "Old Pad" }));
         EXPECT_TRUE (store().existsAsFile());
         EXPECT_TRUE (legacy().existsAsFile());
     }
     writeStore (legacy(), patch ("Older Pad"));   // both present: the legacy file is ignored
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     EXPECT_EQ (namesOf (proc), juce::StringArray ({ "Old Pad" }));
 }
 
@@ -97,7 +97,7 @@ TEST_F (UserPresets, LenientReadingTrimmingAndOrder)
                             + "<Patch name=\"   \"><PARAMETERS/></Patch><Patch name=\"Childless\"/>"
                             + patch (" Warm ") + patch ("Warm") + "<Other/>",
                 "userpresetbank");
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     EXPECT_EQ (namesOf (proc), juce::StringArray ({ "Alpha", "beta", "gamma", "Warm", "Warm" }));
     EXPECT_EQ (proc.findUserPresetIndexByName ("warm"), 3);
     EXPECT_EQ (proc.findUserPresetIndexByName (" GAMMA "), 2);
@@ -109,7 +109,7 @@ TEST_F (UserPresets, LenientReadingTrimmingAndOrder)
 TEST_F (UserPresets, SaveNamesSelectionAndOverwrite)
 {
     writeStore (store(), patch ("Warm"));
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
 
     EXPECT_FALSE (proc.saveUserPreset ("   "));
     EXPECT_EQ (namesInFile (store()), juce::StringArray ({ "Warm" }));
@@ -126,7 +126,7 @@ TEST_F (UserPresets, SaveNamesSelectionAndOverwrite)
     EXPECT_EQ (proc.getCurrentPresetDisplayName(), "Warm");
     EXPECT_EQ (namesInFile (store()), juce::StringArray ({ "Night", "Warm" }));
 
-    VelmoraSynthAudioProcessor reread;
+    VelmoraSynthAudioProcessor reread { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     const int i = reread.findUserPresetIndexByName ("warm");
     reread.loadUserPreset (i);
     EXPECT_NEAR (reread.getParameterState().getRawParameterValue ("cutoff")->load(), 2222.0f, 0.01f);
@@ -134,14 +134,14 @@ TEST_F (UserPresets, SaveNamesSelectionAndOverwrite)
 
 TEST_F (UserPresets, LoadRestoresSoundRoutesAndProgram)
 {
-    VelmoraSynthAudioProcessor author;
+    VelmoraSynthAudioProcessor author { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     author.setCurrentProgram (9);
     author.setMotionRouteTarget (0, "resonance");
     author.setLfoTarget (2, "fmAmount");
     setParam (author, "cutoff", 3333.0f);
     ASSERT_TRUE (author.saveUserPreset ("Mine"));
 
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     proc.loadUserPreset (5);   // out of range: nothing happens
     EXPECT_EQ (proc.getCurrentProgram(), 0);
     proc.loadUserPreset (0);
@@ -155,7 +155,7 @@ TEST_F (UserPresets, LoadRestoresSoundRoutesAndProgram)
     // Host state naming a user preset this machine has: the selection comes back as "user".
     juce::MemoryBlock saved;
     proc.getStateInformation (saved);
-    VelmoraSynthAudioProcessor other;
+    VelmoraSynthAudioProcessor other { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     other.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (other.getSelectedUserPresetIndex(), 0);
     EXPECT_EQ (other.getCurrentPresetDisplayName(), "Mine");
@@ -163,7 +163,7 @@ TEST_F (UserPresets, LoadRestoresSoundRoutesAndProgram)
 
 TEST_F (UserPresets, DeletingTheOnlyPresetLeavesAnEmptyBank)
 {
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     proc.deleteSelectedUserPreset();   // no selection: nothing happens
     EXPECT_FALSE (store().exists());
     ASSERT_TRUE (proc.saveUserPreset ("Only"));
@@ -203,7 +203,7 @@ TEST_F (UserPresets, UnreadableStoreIsKeptAsideNotOverwritten)
     const juce::String damaged = "<UserPresetBank><Patch name=\"Half";   // a file cut short
     ASSERT_TRUE (store().replaceWithText (damaged));
 
-    VelmoraSynthAudioProcessor proc;
+    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     EXPECT_TRUE (proc.getUserPresets().empty());
     ASSERT_TRUE (proc.saveUserPreset ("New"));
 
@@ -214,7 +214,7 @@ TEST_F (UserPresets, UnreadableStoreIsKeptAsideNotOverwritten)
 
     // A file of another kind is treated the same way.
     writeStore (store(), patch ("X"), "SomethingElse");
-    VelmoraSynthAudioProcessor second;
+    VelmoraSynthAudioProcessor second { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
     ASSERT_TRUE (second.saveUserPreset ("Y"));
     EXPECT_EQ (store().getParentDirectory().findChildFiles (juce::File::findFiles, false, "UserPatches.unreadable-*.xml").size(), 2);
 }

@@ -1,4 +1,5 @@
 #include "Arpeggiator.h"
+#include "MidiSanity.h"
 
 namespace velmora
 {
@@ -42,6 +43,8 @@ void Arpeggiator::updateHeldNotes (const juce::MidiBuffer& input)
 {
     for (const auto meta : input)
     {
+        if (! isWellFormedMidi (meta))
+            continue;
         const auto m = meta.getMessage();
         if (m.isNoteOn())
         {
@@ -139,8 +142,11 @@ void Arpeggiator::playStep (juce::MidiBuffer& output, int at, int octaves, int p
     const int count = (int) heldNotes.size();
     chosen.clear();
 
-    // Keys released while others stay held can leave the index past the end: start over.
-    if (stepIndex >= count || stepIndex < 0)
+    // Keys released while others stay held can leave the index past the end: "Up" and
+    // "Up/Down" read the list at it, so they start over. "Down" reads max(0, count - 1 - index),
+    // safe as it is; "Random" and "Chord" do not read it.
+    const bool readsAtIndex = pattern != down && pattern != random && pattern != chord;
+    if (readsAtIndex && (stepIndex >= count || stepIndex < 0))
         stepIndex = 0;
 
     auto advanceUp = [&] {

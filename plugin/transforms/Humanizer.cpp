@@ -1,4 +1,5 @@
 #include "Humanizer.h"
+#include "MidiSanity.h"
 
 namespace velmora
 {
@@ -12,8 +13,14 @@ void Humanizer::process (const juce::MidiBuffer& input, juce::MidiBuffer& output
     const int maxOffset = (int) std::nearbyint (18.0f * h);
     const int last = juce::jmax (1, numSamples) - 1;
 
+    // Where each note's latest note-on landed in this block: a note-off never goes before it,
+    // or a random offset could end a note before it starts and leave it sounding.
+    lastNoteOnAt.fill (-1);
+
     for (const auto meta : input)
     {
+        if (! isWellFormedMidi (meta))
+            continue;
         const auto m = meta.getMessage();
         const int t = meta.samplePosition;
 
@@ -25,14 +32,17 @@ void Humanizer::process (const juce::MidiBuffer& input, juce::MidiBuffer& output
             const float v = (float) m.getVelocity() / 127.0f + j * spread;
             const int velocity = v < 0.01f ? 1 : juce::jlimit (0, 127, juce::roundToInt (juce::jmin (1.0f, v) * 127.0f));
             humanizeNoteOffsets[(size_t) n] = d;
-            output.addEvent (juce::MidiMessage::noteOn (m.getChannel(), n, (juce::uint8) velocity), juce::jlimit (0, last, t + d));
+            const int at = juce::jlimit (0, last, t + d);
+            lastNoteOnAt[(size_t) n] = juce::jmax (lastNoteOnAt[(size_t) n], at);
+            output.addEvent (juce::MidiMessage::noteOn (m.getChannel(), n, (juce::uint8) velocity), at);
         }
         else if (m.isNoteOff())
         {
             const int n = m.getNoteNumber();
             const int moved = t + humanizeNoteOffsets[(size_t) n];
             humanizeNoteOffsets[(size_t) n] = 0;
-            output.addEvent (juce::MidiMessage::noteOff (m.getChannel(), n, (juce::uint8) 0), juce::jlimit (0, last, moved));
+            const int at = juce::jmax (lastNoteOnAt[(size_t) n], juce::jlimit (0, last, moved));
+            output.addEvent (juce::MidiMessage::noteOff (m.getChannel(), n, (juce::uint8) 0), at);
         }
         else
         {

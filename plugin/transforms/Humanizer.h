@@ -8,7 +8,8 @@ namespace velmora
 {
 
 /** Moves every note-on by a few random samples (up to 18 at full amount) and varies its
-    velocity; each note-off follows its note-on by the same offset. */
+    velocity; each note-off follows its note-on by the same offset, and never comes before a
+    note-on of its note that this block already placed. */
 class Humanizer
 {
 public:
@@ -24,6 +25,7 @@ public:
 
 private:
     std::array<int, 128> humanizeNoteOffsets {};
+    std::array<int, 128> lastNoteOnAt {};
     juce::Random humanizeRandom;
 };
 

@@ -1,4 +1,5 @@
 #include "MirrorTransform.h"
+#include "MidiSanity.h"
 
 namespace velmora
 {
@@ -16,6 +17,9 @@ void MirrorTransform::reset()
     pendingMirrorEvents.clear();   // keeps its capacity
     for (auto& channel : mirrorNoteMap)
         channel.fill (-1);
+    for (auto& channel : lastDueSample)
+        channel.fill (0);
+    blockStartSample = 0;
 }
 
 void MirrorTransform::addMirrorEventWithDelay (juce::MidiBuffer& output, const juce::MidiMessage& message,
@@ -26,6 +30,17 @@ void MirrorTransform::addMirrorEventWithDelay (juce::MidiBuffer& output, const j
         output.addEvent (message, t);
     else
         pendingMirrorEvents.push_back ({ t - numSamples, message });
+}
+
+void MirrorTransform::addKeyEvent (juce::MidiBuffer& output, const juce::MidiMessage& message, int ch, int n,
+                                   int samplePosition, int delaySamples, int numSamples)
+{
+    auto& lastDue = lastDueSample[(size_t) ch][(size_t) n];
+    const juce::int64 wanted = blockStartSample + samplePosition + (delaySamples >= 1 ? delaySamples : 0);
+    const juce::int64 due = std::max (wanted, lastDue);
+    lastDue = due;
+    // Keys wait at most the longest delay plus one block, so the difference fits an int.
+    addMirrorEventWithDelay (output, message, samplePosition, (int) (due - blockStartSample - samplePosition), numSamples);
 }
 
 int MirrorTransform::mirrorNoteFor (int n, const Settings& s) const noexcept
@@ -93,6 +108,8 @@ void MirrorTransform::process (const juce::MidiBuffer& input, juce::MidiBuffer& 
 
     for (const auto meta : input)
     {
+        if (! isWellFormedMidi (meta))
+            continue;
         const int t = meta.samplePosition;
         output.addEvent (meta.data, meta.numBytes, t);
 
@@ -109,7 +126,7 @@ void MirrorTransform::process (const juce::MidiBuffer& input, juce::MidiBuffer& 
             mirrorHeldNotes.erase (std::remove (mirrorHeldNotes.begin(), mirrorHeldNotes.end(), n), mirrorHeldNotes.end());
             if (mapped >= 0)
             {
-                addMirrorEventWithDelay (output, juce::MidiMessage::noteOff (ch + 1, mapped, (juce::uint8) 0), t, delay, numSamples);
+                addKeyEvent (output, juce::MidiMessage::noteOff (ch + 1, mapped, (juce::uint8) 0), ch, n, t, delay, numSamples);
                 mapped = -1;
             }
             continue;
@@ -120,7 +137,7 @@ void MirrorTransform::process (const juce::MidiBuffer& input, juce::MidiBuffer& 
         std::sort (mirrorHeldNotes.begin(), mirrorHeldNotes.end());
 
         if (mapped >= 0)   // a retriggered key ends its earlier mirror note first
-            addMirrorEventWithDelay (output, juce::MidiMessage::noteOff (ch + 1, mapped, (juce::uint8) 0), t, delay, numSamples);
+            addKeyEvent (output, juce::MidiMessage::noteOff (ch + 1, mapped, (juce::uint8) 0), ch, n, t, delay, numSamples);
 
         mapped = juce::jlimit (0, 127, mirrorNoteFor (n, s));
 
@@ -128,9 +145,11 @@ void MirrorTransform::process (const juce::MidiBuffer& input, juce::MidiBuffer& 
         {
             // A note-on of velocity 0 would act as a note-off; the softest mirror note is 1.
             const int velocity = juce::jlimit (1, 127, (int) std::nearbyint ((double) m.getVelocity() / 127.0 * depth * 127.0));
-            addMirrorEventWithDelay (output, juce::MidiMessage::noteOn (ch + 1, mapped, (juce::uint8) velocity), t, delay, numSamples);
+            addKeyEvent (output, juce::MidiMessage::noteOn (ch + 1, mapped, (juce::uint8) velocity), ch, n, t, delay, numSamples);
         }
     }
+
+    blockStartSample += juce::jmax (0, numSamples);
 }
 
 } // namespace velmora

@@ -58,9 +58,30 @@ public:
     const std::vector<PendingMirrorEvent>& getPending() const noexcept   { return pendingMirrorEvents; }
     int getMappedNote (int channel, int note) const noexcept             { return mirrorNoteMap[(size_t) channel][(size_t) note]; }
 
+    /** Every mirror note this transform switched on and not yet off, as (channel 1 … 16, note),
+        with their note-offs not yet released: what must be ended when its state is dropped. */
+    template <typename Fn>
+    void forEachSoundingMirrorNote (Fn&& fn) const
+    {
+        for (int ch = 0; ch < 16; ++ch)
+            for (int n = 0; n < 128; ++n)
+                if (mirrorNoteMap[(size_t) ch][(size_t) n] >= 0)
+                    fn (ch + 1, mirrorNoteMap[(size_t) ch][(size_t) n]);
+        for (const auto& e : pendingMirrorEvents)
+            if (e.message.isNoteOff())
+                fn (e.message.getChannel(), e.message.getNoteNumber());
+    }
+
 private:
+    /** Schedules a mirror event of source key (ch, n) no earlier than the key's previous one, so
+        a delay shortened while the key is held cannot put its note-off before its note-on. */
+    void addKeyEvent (juce::MidiBuffer& output, const juce::MidiMessage& message, int ch, int n,
+                      int samplePosition, int delaySamples, int numSamples);
+
     std::vector<int> mirrorHeldNotes;
     std::array<std::array<int, 128>, 16> mirrorNoteMap;
+    std::array<std::array<juce::int64, 128>, 16> lastDueSample;   // stream sample of each key's latest mirror event
+    juce::int64 blockStartSample = 0;                             // stream position of the current block
     std::vector<PendingMirrorEvent> pendingMirrorEvents;
 };
 

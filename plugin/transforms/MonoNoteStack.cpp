@@ -1,4 +1,5 @@
 #include "MonoNoteStack.h"
+#include "MidiSanity.h"
 
 namespace velmora
 {
@@ -21,6 +22,8 @@ void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& ou
 
     for (const auto meta : input)
     {
+        if (! isWellFormedMidi (meta))
+            continue;
         const auto m = meta.getMessage();
         const int t = meta.samplePosition;
 

@@ -18,7 +18,7 @@ int main()
 
     int failures = 0;
     {
-        VelmoraSynthAudioProcessor proc;
+        VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
         proc.setRateAndBufferSizeDetails (48000.0, 256);
         proc.prepareToPlay (48000.0, 256);
 

@@ -135,7 +135,7 @@ namespace
 
 OfflineRenderer::OfflineRenderer (double rate, int block, int channels)
     : sampleRate (rate), blockSize (block), numChannels (channels),
-      proc (std::make_unique<VelmoraSynthAudioProcessor>())
+      proc (std::make_unique<VelmoraSynthAudioProcessor> (VelmoraSynthAudioProcessor::MotionInput::controllersOnly))
 {
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     proc->setBusesLayout ({ {}, { layout } });
