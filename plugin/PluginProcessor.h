@@ -6,6 +6,7 @@
 #include "transforms/MirrorTransform.h"
 #include "transforms/MonoNoteStack.h"
 #include "Parameters.h"
+#include "UserPresetFile.h"
 #include "../engine/EffectsChain.h"
 #include "../engine/PadSynthesiser.h"
 #include "../engine/PadSynthVoice.h"
@@ -139,7 +140,8 @@ private:
                           const velmora::ModulationRouting::Snapshot& routes) const noexcept;
     void applyFactoryPreset (int index);
     void endTransformNotes();
-    void writeUserPresetStore (const juce::StringArray& removedNames);
+    void writeUserPresetStore();
+    void adoptUserPresets (const std::vector<velmora::UserPresetEntry>& entries);
 
     // The stages of one block, in the order processBlock runs them.
     void advanceLfos (int numSamples) noexcept;
@@ -170,6 +172,7 @@ private:
     int currentProgram = 0;
     int selectedUserPresetIndex = -1;
     std::vector<UserPreset> userPresets;
+    juce::StringArray unsyncedSaves, unsyncedRemovals;   // this instance's changes not yet in the store file
 
     // Cached at construction so the audio thread never looks parameters up by name.
     std::array<std::atomic<float>*, velmora::param::count> rawValues {};

@@ -20,15 +20,10 @@ juce::File VelmoraSynthAudioProcessor::getUserPresetStoreFile()
     return UserPresetFile::locate();
 }
 
-void VelmoraSynthAudioProcessor::loadUserPresetsFromDisk()
+void VelmoraSynthAudioProcessor::adoptUserPresets (const std::vector<UserPresetEntry>& entries)
 {
     userPresets.clear();
-
-    std::vector<UserPresetEntry> entries;
-    if (UserPresetFile::read (getUserPresetStoreFile(), entries) != UserPresetFile::ReadStatus::ok)
-        return;
-
-    for (auto& e : entries)
+    for (const auto& e : entries)
     {
         auto tree = e.state.createCopy();
         sanitiseStateTree (tree);
@@ -38,6 +33,14 @@ void VelmoraSynthAudioProcessor::loadUserPresetsFromDisk()
         userPresets.push_back ({ e.name, tree });
     }
     sortByName (userPresets);
+}
+
+void VelmoraSynthAudioProcessor::loadUserPresetsFromDisk()
+{
+    std::vector<UserPresetEntry> entries;
+    if (UserPresetFile::read (getUserPresetStoreFile(), entries) != UserPresetFile::ReadStatus::ok)
+        entries.clear();
+    adoptUserPresets (entries);
 }
 
 int VelmoraSynthAudioProcessor::findUserPresetIndexByName (const juce::String& name) const
@@ -81,7 +84,10 @@ bool VelmoraSynthAudioProcessor::saveUserPreset (const juce::String& name)
     parameterState.state.setProperty ("selectedPresetCollection", "user", nullptr);
     parameterState.state.setProperty ("selectedUserPresetName", n, nullptr);
 
-    writeUserPresetStore ({});
+    unsyncedRemovals.removeString (n, true);
+    if (! unsyncedSaves.contains (n, true))
+        unsyncedSaves.add (n);
+    writeUserPresetStore();
     return selectedUserPresetIndex >= 0;
 }
 
@@ -92,19 +98,36 @@ void VelmoraSynthAudioProcessor::deleteSelectedUserPreset()
 
     const auto removed = userPresets[(size_t) selectedUserPresetIndex].name;
     userPresets.erase (userPresets.begin() + selectedUserPresetIndex);
-    writeUserPresetStore ({ removed });
+    unsyncedSaves.removeString (removed.trim(), true);
+    if (! unsyncedRemovals.contains (removed.trim(), true))
+        unsyncedRemovals.add (removed.trim());
+    writeUserPresetStore();
 
     selectedUserPresetIndex = -1;
     parameterState.state.setProperty ("selectedPresetCollection", "factory", nullptr);
     parameterState.state.removeProperty ("selectedUserPresetName", nullptr);
 }
 
-void VelmoraSynthAudioProcessor::writeUserPresetStore (const juce::StringArray& removedNames)
+void VelmoraSynthAudioProcessor::writeUserPresetStore()
 {
     std::vector<UserPresetEntry> entries;
     entries.reserve (userPresets.size());
     for (const auto& p : userPresets)
         entries.push_back ({ p.name, p.state });
 
-    UserPresetFile::write (getUserPresetStoreFile(), entries, removedNames);   // a failed write is silent
+    // Only what this instance saved or deleted since its last successful write replaces the
+    // file's version; everything else comes back from the file, other instances' saves
+    // included. A failed write is silent and its changes are offered again with the next one.
+    std::vector<UserPresetEntry> merged;
+    if (! UserPresetFile::write (getUserPresetStoreFile(), entries, unsyncedSaves, unsyncedRemovals, merged))
+        return;
+
+    unsyncedSaves.clear();
+    unsyncedRemovals.clear();
+    adoptUserPresets (merged);
+
+    const auto& live = parameterState.state;
+    selectedUserPresetIndex = live["selectedPresetCollection"].toString() == "user"
+                            ? findUserPresetIndexByName (live["selectedUserPresetName"].toString())
+                            : -1;
 }

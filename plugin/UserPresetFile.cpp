@@ -1,5 +1,15 @@
 #include "UserPresetFile.h"
 
+#include "SafeXml.h"
+
+#if JUCE_WINDOWS
+ #include <juce_events/juce_events.h>
+#else
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <unistd.h>
+#endif
+
 namespace velmora
 {
 namespace
@@ -17,7 +27,7 @@ namespace
 
     std::unique_ptr<juce::XmlElement> parseBank (const juce::File& file)
     {
-        auto xml = juce::XmlDocument::parse (file);
+        auto xml = SafeXml::parseFile (file);
         if (xml != nullptr && xml->getTagName().equalsIgnoreCase ("UserPresetBank"))
             return xml;
         return nullptr;
@@ -27,6 +37,91 @@ namespace
     {
         return patch.getStringAttribute ("name").trim();
     }
+
+    bool isPatch (const juce::XmlElement& e) { return e.getTagName().equalsIgnoreCase ("Patch"); }
+
+    bool listed (const juce::StringArray& names, const juce::String& name)
+    {
+        return name.isNotEmpty() && std::any_of (names.begin(), names.end(), [&] (const juce::String& n) { return sameName (n, name); });
+    }
+
+    std::unique_ptr<juce::XmlElement> patchElement (const UserPresetEntry& e)
+    {
+        auto patch = std::make_unique<juce::XmlElement> ("Patch");
+        patch->setAttribute ("name", e.name);
+        if (e.state.isValid())
+            if (auto stateXml = e.state.createXml())
+                patch->addChildElement (stateXml.release());
+        return patch;
+    }
+
+    void readableEntries (const juce::XmlElement& bank, std::vector<UserPresetEntry>& entries)
+    {
+        entries.clear();
+        for (auto* patch : bank.getChildIterator())
+        {
+            if (! isPatch (*patch))
+                continue;
+            const auto name = patchName (*patch);
+            auto* child = patch->getFirstChildElement();
+            if (name.isEmpty() || child == nullptr)
+                continue;
+            auto tree = juce::ValueTree::fromXml (*child);
+            if (tree.isValid())
+                entries.push_back ({ name, tree });
+        }
+    }
+
+    /** Held while a writer reads, merges and replaces the store: an advisory lock on a file
+        beside it, shared by every process (the system drops it if the holder dies). Waits a
+        few seconds at most, so a stuck writer elsewhere cannot hang the message thread. */
+    class StoreLock
+    {
+    public:
+        explicit StoreLock (const juce::File& lockFile)
+        {
+            lockFile.getParentDirectory().createDirectory();
+           #if JUCE_WINDOWS
+            lock = std::make_unique<juce::InterProcessLock> ("Halcyra-" + juce::String::toHexString (lockFile.getFullPathName().hashCode64()));
+            locked = lock->enter (timeoutMs);
+           #else
+            fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return;
+            for (int waited = 0; ! locked && waited <= timeoutMs; waited += 5)
+            {
+                locked = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+                if (! locked)
+                    juce::Thread::sleep (5);
+            }
+           #endif
+        }
+
+        ~StoreLock()
+        {
+           #if JUCE_WINDOWS
+            if (locked) lock->exit();
+           #else
+            if (fd >= 0)
+            {
+                if (locked) ::flock (fd, LOCK_UN);
+                ::close (fd);
+            }
+           #endif
+        }
+
+        bool isLocked() const noexcept { return locked; }
+
+    private:
+        static constexpr int timeoutMs = 10000;
+        bool locked = false;
+       #if JUCE_WINDOWS
+        std::unique_ptr<juce::InterProcessLock> lock;
+       #else
+        int fd = -1;
+       #endif
+        JUCE_DECLARE_NON_COPYABLE (StoreLock)
+    };
 }
 
 namespace UserPresetFile
@@ -78,61 +173,88 @@ ReadStatus read (const juce::File& file, std::vector<UserPresetEntry>& entries)
     if (xml == nullptr)
         return ReadStatus::unreadable;
 
-    for (auto* patch : xml->getChildIterator())
-    {
-        if (! patch->getTagName().equalsIgnoreCase ("Patch"))
-            continue;
-        const auto name = patchName (*patch);
-        auto* child = patch->getFirstChildElement();
-        if (name.isEmpty() || child == nullptr)
-            continue;
-        auto tree = juce::ValueTree::fromXml (*child);
-        if (! tree.isValid())
-            continue;
-        entries.push_back ({ name, tree });
-    }
+    readableEntries (*xml, entries);
     return ReadStatus::ok;
 }
 
-bool write (const juce::File& file, const std::vector<UserPresetEntry>& entries, const juce::StringArray& removed)
+juce::File lockFileFor (const juce::File& file)
 {
-    juce::XmlElement bank ("UserPresetBank");
-    for (const auto& e : entries)
-    {
-        auto* patch = bank.createNewChildElement ("Patch");
-        patch->setAttribute ("name", e.name);
-        if (e.state.isValid())
-            if (auto stateXml = e.state.createXml())
-                patch->addChildElement (stateXml.release());
-    }
+    return file.getSiblingFile (file.getFileName() + ".lock");
+}
 
+bool write (const juce::File& file, const std::vector<UserPresetEntry>& held, const juce::StringArray& changed,
+            const juce::StringArray& removed, std::vector<UserPresetEntry>& merged)
+{
+    const StoreLock lock (lockFileFor (file));
+    if (! lock.isLocked())
+        return false;
+
+    juce::XmlElement bank ("UserPresetBank");
+    auto heldEntry = [&held] (const juce::String& name) -> const UserPresetEntry* {
+        for (const auto& e : held)
+            if (sameName (e.name, name))
+                return &e;
+        return nullptr;
+    };
+
+    std::unique_ptr<juce::XmlElement> onDisk;
     if (file.exists())
     {
-        if (auto onDisk = parseBank (file))
-        {
-            // Keep what the file holds and this list does not: other instances' saves, patches
-            // this reader skipped, anything else under the root.
-            for (auto* element : onDisk->getChildIterator())
-            {
-                if (element->getTagName().equalsIgnoreCase ("Patch"))
-                {
-                    const auto name = patchName (*element);
-                    const bool ours = std::any_of (entries.begin(), entries.end(), [&] (const UserPresetEntry& e) { return sameName (e.name, name); });
-                    const bool gone = name.isNotEmpty() && std::any_of (removed.begin(), removed.end(), [&] (const juce::String& r) { return sameName (r, name); });
-                    if ((ours && name.isNotEmpty()) || gone)
-                        continue;
-                }
-                bank.addChildElement (new juce::XmlElement (*element));
-            }
-        }
-        else if (! file.moveFileTo (backupFileFor (file)))
-        {
+        onDisk = parseBank (file);
+        if (onDisk == nullptr && ! file.moveFileTo (backupFileFor (file)))
             return false;   // an unreadable store that cannot be kept aside is not overwritten
-        }
     }
 
+    // Patches go out sorted by name, as an instance lists them; anything else under the root
+    // follows them, in its order.
+    std::vector<std::unique_ptr<juce::XmlElement>> patches, others;
+    if (onDisk != nullptr)
+    {
+        // The file as it is now, other instances' saves included; only this instance's own
+        // changes replace what it holds.
+        juce::StringArray placed;
+        for (auto* element : onDisk->getChildIterator())
+        {
+            if (! isPatch (*element))
+            {
+                others.push_back (std::make_unique<juce::XmlElement> (*element));
+                continue;
+            }
+            const auto name = patchName (*element);
+            if (listed (removed, name) || listed (placed, name))
+                continue;
+            const auto* ours = listed (changed, name) ? heldEntry (name) : nullptr;
+            patches.push_back (ours != nullptr ? patchElement (*ours) : std::make_unique<juce::XmlElement> (*element));
+            if (ours != nullptr)
+                placed.add (name);
+        }
+        for (const auto& name : changed)
+            if (! listed (placed, name) && ! listed (removed, name))
+                if (const auto* ours = heldEntry (name))
+                {
+                    patches.push_back (patchElement (*ours));
+                    placed.add (name);
+                }
+    }
+    else
+    {
+        for (const auto& e : held)
+            patches.push_back (patchElement (e));
+    }
+
+    std::stable_sort (patches.begin(), patches.end(), [] (const auto& a, const auto& b) {
+        return patchName (*a).compareIgnoreCase (patchName (*b)) < 0;
+    });
+    for (auto* list : { &patches, &others })
+        for (auto& e : *list)
+            bank.addChildElement (e.release());
+
     file.getParentDirectory().createDirectory();
-    return bank.writeTo (file);
+    if (! bank.writeTo (file))
+        return false;
+
+    readableEntries (bank, merged);
+    return true;
 }
 }
 

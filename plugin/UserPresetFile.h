@@ -32,15 +32,24 @@ namespace UserPresetFile
     enum class ReadStatus { missing, unreadable, ok };
 
     /** Reads the patches in document order. Root and Patch tags are matched ignoring case; a
-        Patch needs a non-empty "name" and a first child element that makes a valid tree. */
+        Patch needs a non-empty "name" and a first child element that makes a valid tree. The
+        file is read whole first, then parsed in bounded time (hostile files are refused). */
     ReadStatus read (const juce::File& file, std::vector<UserPresetEntry>& entries);
 
-    /** Writes `entries` (in order), first re-reading the file so that patches this instance
-        does not hold — saved by another instance, or skipped while reading — are kept (after
-        ours); names in `removed` are dropped. A file that exists but is not a preset bank is
-        moved aside as a backup, never overwritten. The write goes to a temporary file that
-        then replaces the store. Returns false when nothing could be written. */
-    bool write (const juce::File& file, const std::vector<UserPresetEntry>& entries, const juce::StringArray& removed);
+    /** The lock file beside the store that writers hold while they read, merge and replace it. */
+    juce::File lockFileFor (const juce::File& file);
+
+    /** Applies one instance's changes to the store, under a lock that every process shares, so
+        saves from several instances never lose each other's patches. The file is read whole:
+        patches named in `removed` are dropped, those named in `changed` are replaced by (or
+        added as) this instance's copies from `held`, and everything else the file holds stays
+        as it is, in place. When the file is missing, or exists but is not a preset bank (then it
+        is moved aside as a backup first, never overwritten), `held` is written whole. The write
+        goes to a temporary file that then replaces the store. On success `merged` receives the
+        readable patches of the file as written; returns false when nothing could be written
+        (the lock not had within a few seconds, an unwritable folder). */
+    bool write (const juce::File& file, const std::vector<UserPresetEntry>& held, const juce::StringArray& changed,
+                const juce::StringArray& removed, std::vector<UserPresetEntry>& merged);
 
     /** The name a file that could not be read is kept under, beside the store. */
     juce::File backupFileFor (const juce::File& file);

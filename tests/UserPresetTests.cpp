@@ -63,7 +63,7 @@ protected:
 
 TEST_F (UserPresets, FirstSaveCreatesTheStore)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { offline };
     EXPECT_TRUE (proc.getUserPresets().empty());
     EXPECT_FALSE (store().exists());
 
@@ -73,20 +73,20 @@ TEST_F (UserPresets, FirstSaveCreatesTheStore)
     const auto xml = juce::XmlDocument::parse (store());
     EXPECT_EQ (xml->getTagName(), "UserPresetBank");
     EXPECT_EQ (xml->getFirstChildElement()->getFirstChildElement()->getTagName(), "PARAMETERS");
-    EXPECT_EQ (store().getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 1);   // no temp left
+    EXPECT_EQ (store().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.xml").size(), 1);   // no temp left
 }
 
 TEST_F (UserPresets, LegacyStoreIsCopiedOnceAndKept)
 {
     writeStore (legacy(), patch ("Old Pad"));
     {
-        VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+        VelmoraSynthAudioProcessor proc { offline };
         EXPECT_EQ (namesOf (proc), juce::StringArray ({ "Old Pad" }));
         EXPECT_TRUE (store().existsAsFile());
         EXPECT_TRUE (legacy().existsAsFile());
     }
     writeStore (legacy(), patch ("Older Pad"));   // both present: the legacy file is ignored
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { offline };
     EXPECT_EQ (namesOf (proc), juce::StringArray ({ "Old Pad" }));
 }
 
@@ -97,7 +97,7 @@ TEST_F (UserPresets, LenientReadingTrimmingAndOrder)
                             + "<Patch name=\"   \"><PARAMETERS/></Patch><Patch name=\"Childless\"/>"
                             + patch (" Warm ") + patch ("Warm") + "<Other/>",
                 "userpresetbank");
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { offline };
     EXPECT_EQ (namesOf (proc), juce::StringArray ({ "Alpha", "beta", "gamma", "Warm", "Warm" }));
     EXPECT_EQ (proc.findUserPresetIndexByName ("warm"), 3);
     EXPECT_EQ (proc.findUserPresetIndexByName (" GAMMA "), 2);
@@ -109,7 +109,7 @@ TEST_F (UserPresets, LenientReadingTrimmingAndOrder)
 TEST_F (UserPresets, SaveNamesSelectionAndOverwrite)
 {
     writeStore (store(), patch ("Warm"));
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { offline };
 
     EXPECT_FALSE (proc.saveUserPreset ("   "));
     EXPECT_EQ (namesInFile (store()), juce::StringArray ({ "Warm" }));
@@ -126,7 +126,7 @@ TEST_F (UserPresets, SaveNamesSelectionAndOverwrite)
     EXPECT_EQ (proc.getCurrentPresetDisplayName(), "Warm");
     EXPECT_EQ (namesInFile (store()), juce::StringArray ({ "Night", "Warm" }));
 
-    VelmoraSynthAudioProcessor reread { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor reread { offline };
     const int i = reread.findUserPresetIndexByName ("warm");
     reread.loadUserPreset (i);
     EXPECT_NEAR (reread.getParameterState().getRawParameterValue ("cutoff")->load(), 2222.0f, 0.01f);
@@ -134,14 +134,14 @@ TEST_F (UserPresets, SaveNamesSelectionAndOverwrite)
 
 TEST_F (UserPresets, LoadRestoresSoundRoutesAndProgram)
 {
-    VelmoraSynthAudioProcessor author { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor author { offline };
     author.setCurrentProgram (9);
     author.setMotionRouteTarget (0, "resonance");
     author.setLfoTarget (2, "fmAmount");
     setParam (author, "cutoff", 3333.0f);
     ASSERT_TRUE (author.saveUserPreset ("Mine"));
 
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { offline };
     proc.loadUserPreset (5);   // out of range: nothing happens
     EXPECT_EQ (proc.getCurrentProgram(), 0);
     proc.loadUserPreset (0);
@@ -155,7 +155,7 @@ TEST_F (UserPresets, LoadRestoresSoundRoutesAndProgram)
     // Host state naming a user preset this machine has: the selection comes back as "user".
     juce::MemoryBlock saved;
     proc.getStateInformation (saved);
-    VelmoraSynthAudioProcessor other { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor other { offline };
     other.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (other.getSelectedUserPresetIndex(), 0);
     EXPECT_EQ (other.getCurrentPresetDisplayName(), "Mine");
@@ -163,7 +163,7 @@ TEST_F (UserPresets, LoadRestoresSoundRoutesAndProgram)
 
 TEST_F (UserPresets, DeletingTheOnlyPresetLeavesAnEmptyBank)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { offline };
     proc.deleteSelectedUserPreset();   // no selection: nothing happens
     EXPECT_FALSE (store().exists());
     ASSERT_TRUE (proc.saveUserPreset ("Only"));
@@ -181,7 +181,7 @@ TEST_F (UserPresets, DeletingTheOnlyPresetLeavesAnEmptyBank)
 TEST_F (UserPresets, OtherInstancesAndSkippedPatchesSurviveWrites)
 {
     writeStore (store(), patch ("Shared") + "<Patch name=\"\"><PARAMETERS/></Patch><Patch name=\"NoChild\"/>");
-    VelmoraSynthAudioProcessor a, b;
+    VelmoraSynthAudioProcessor a { offline }, b { offline };
 
     ASSERT_TRUE (b.saveUserPreset ("From B"));
     ASSERT_TRUE (a.saveUserPreset ("From A"));   // a never read "From B", and must not drop it
@@ -203,7 +203,7 @@ TEST_F (UserPresets, UnreadableStoreIsKeptAsideNotOverwritten)
     const juce::String damaged = "<UserPresetBank><Patch name=\"Half";   // a file cut short
     ASSERT_TRUE (store().replaceWithText (damaged));
 
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { offline };
     EXPECT_TRUE (proc.getUserPresets().empty());
     ASSERT_TRUE (proc.saveUserPreset ("New"));
 
@@ -214,7 +214,104 @@ TEST_F (UserPresets, UnreadableStoreIsKeptAsideNotOverwritten)
 
     // A file of another kind is treated the same way.
     writeStore (store(), patch ("X"), "SomethingElse");
-    VelmoraSynthAudioProcessor second { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor second { offline };
     ASSERT_TRUE (second.saveUserPreset ("Y"));
     EXPECT_EQ (store().getParentDirectory().findChildFiles (juce::File::findFiles, false, "UserPatches.unreadable-*.xml").size(), 2);
+}
+
+TEST_F (UserPresets, AnInstanceOverwritesOnlyWhatItChanged)
+{
+    writeStore (store(), patch ("Warm"));
+    VelmoraSynthAudioProcessor a { offline }, b { offline };   // both hold "Warm" (cutoff 777)
+
+    setParam (b, "cutoff", 1234.0f);
+    ASSERT_TRUE (b.saveUserPreset ("warm"));   // B changes "Warm"
+    ASSERT_TRUE (a.saveUserPreset ("Other"));  // A saves something else: B's "Warm" must stay
+
+    std::vector<UserPresetEntry> entries;
+    ASSERT_EQ (UserPresetFile::read (store(), entries), UserPresetFile::ReadStatus::ok);
+    ASSERT_EQ (entries.size(), 2u);
+    for (const auto& e : entries)
+        if (e.name == "Warm")
+            EXPECT_NEAR ((double) e.state.getChildWithProperty ("id", "cutoff")["value"], 1234.0, 0.5);
+
+    // A now lists what the file holds, B's change included, and still has its own selected.
+    EXPECT_EQ (namesOf (a), juce::StringArray ({ "Other", "Warm" }));
+    EXPECT_EQ (a.getSelectedUserPresetIndex(), a.findUserPresetIndexByName ("Other"));
+
+    // A deletion by B is not undone by A's next save, though A still held the patch.
+    b.loadUserPreset (b.findUserPresetIndexByName ("Warm"));
+    b.deleteSelectedUserPreset();
+    ASSERT_TRUE (a.saveUserPreset ("Third"));
+    EXPECT_EQ (namesInFile (store()).joinIntoString ("|"), "Other|Third");
+    EXPECT_EQ (namesOf (a).joinIntoString ("|"), "Other|Third");
+}
+
+TEST_F (UserPresets, ProcessesSavingAtOnceLoseNothing)
+{
+    constexpr int processes = 4, each = 40;
+    std::vector<std::unique_ptr<juce::ChildProcess>> writers;
+    for (int p = 0; p < processes; ++p)
+    {
+        writers.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (writers.back()->start (juce::StringArray { HALCYRA_STORE_WRITER, root.getFullPathName(),
+                                                                "P" + juce::String (p), juce::String (each) }, 0));
+    }
+    for (auto& w : writers)
+    {
+        ASSERT_TRUE (w->waitForProcessToFinish (120000));
+        EXPECT_EQ (w->getExitCode(), 0u);
+    }
+
+    const auto names = namesInFile (store());
+    EXPECT_EQ (names.size(), processes * each);
+    for (int p = 0; p < processes; ++p)
+        for (int k = 0; k < each; ++k)
+            EXPECT_TRUE (names.contains ("P" + juce::String (p) + "-" + juce::String (k))) << p << "-" << k;
+    EXPECT_TRUE (store().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable-*").isEmpty());
+}
+
+TEST_F (UserPresets, HostileStoreFilesAreRefusedAndKeptAside)
+{
+    // Each of these once hung or crashed every new instance at construction.
+    juce::String deep;
+    for (int i = 0; i < 40000; ++i) deep << "<a>";
+    auto bytesOf = [] (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); };
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "a processing instruction without a target", bytesOf ("<S><??>o") },
+        { "40 000 nested elements", bytesOf (deep.toRawUTF8()) },
+        { "an external DOCTYPE naming /dev/zero", bytesOf ("<!DOCTYPE x SYSTEM \"/dev/zero\"><UserPresetBank>&x;</UserPresetBank>") },
+        { "a text ending inside a UTF-8 sequence", bytesOf ("<UserPresetBank a=\"\xe2\x82") },
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        root.deleteRecursively();
+        root.createDirectory();
+        store().getParentDirectory().createDirectory();
+        ASSERT_TRUE (store().replaceWithData (bytes.getData(), bytes.getSize()));
+
+        VelmoraSynthAudioProcessor proc { offline };
+        EXPECT_TRUE (proc.getUserPresets().empty());
+        ASSERT_TRUE (proc.saveUserPreset ("After"));
+        EXPECT_EQ (namesInFile (store()), juce::StringArray ({ "After" }));
+        const auto backups = store().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable-*");
+        ASSERT_EQ (backups.size(), 1);
+        juce::MemoryBlock kept;
+        backups[0].loadFileAsData (kept);
+        EXPECT_TRUE (kept == bytes);
+    }
+}
+
+TEST_F (UserPresets, NonFiniteValuesInAPresetFileTakeTheDefault)
+{
+    writeStore (store(), "<Patch name=\"Broken\"><PARAMETERS><PARAM id=\"masterVolume\" value=\"nan\"/>"
+                         "<PARAM id=\"tapeWow\" value=\"-nan\"/><PARAM id=\"cutoff\" value=\"1e99999999999\"/></PARAMETERS></Patch>");
+    VelmoraSynthAudioProcessor proc { offline };
+    proc.loadUserPreset (0);
+    auto& state = proc.getParameterState();
+    EXPECT_FLOAT_EQ (state.getRawParameterValue ("masterVolume")->load(), state.getParameter ("masterVolume")->convertFrom0to1 (state.getParameter ("masterVolume")->getDefaultValue()));
+    EXPECT_TRUE (std::isfinite (state.getRawParameterValue ("tapeWow")->load()));
+    EXPECT_FLOAT_EQ (state.getRawParameterValue ("cutoff")->load(), state.getParameter ("cutoff")->getNormalisableRange().end);
 }
