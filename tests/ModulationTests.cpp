@@ -26,7 +26,7 @@ void silenceRoutes (VelmoraSynthAudioProcessor& proc)
 
 TEST (Modulation, DefaultRoutingAndTargetList)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     EXPECT_EQ (proc.getMotionRouteTarget (0), "cutoff");
     EXPECT_FLOAT_EQ (proc.getMotionRouteDepth (0), 0.82f);
     EXPECT_EQ (proc.getMotionRouteTarget (4), "");
@@ -51,7 +51,7 @@ TEST (Modulation, DefaultRoutingAndTargetList)
 
 TEST (Modulation, EffectiveValues)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     MotionState rest;
 
     // All depths 0: every value is its own, snapped to its step.

@@ -82,6 +82,9 @@ TEST (MotionDatagram, TableOfTexts)
         { "0.1,0.2,0.3,0.4,1,0.5,0.6,0.7,0.8,1,0.99,junk", true, { 0.1f, 0.2f, 0.3f, 0.4f, true, 0.5f, 0.6f, 0.7f, 0.8f, true } },
         { "1e-1,2E-1,.3,+0.4,99999999999999999999", true, { 0.1f, 0.2f, 0.3f, 0.4f, true, 0.5f, 0.5f, 0, 0, false } },
         { "0.25x,0.5;,0.75 0.1,1", true, { 0.25f, 0.5f, 0.75f, 1, true, 0.5f, 0.5f, 0, 0, false } },
+        // Exponents of any length (JUCE's reader overflowed an int on these).
+        { "1e99999999999999999999,1e-99999999999999999999,-1e4294967296,5e-00000000000000000000001", true,
+          { 1, 0, 0, 0.5f, true, 0.5f, 0.5f, 0, 0, false } },
     };
 
     for (const auto& c : cases)
@@ -105,6 +108,12 @@ TEST (MotionDatagram, HostileTextIsSafe)
     EXPECT_TRUE (applyMotionDatagram (huge.c_str(), huge.size(), record));
     EXPECT_FLOAT_EQ (record.load().left.palmX, 1.0f);
     EXPECT_FALSE (applyMotionDatagram (nullptr, 10, record));
+
+    // The length is the datagram's: text past it is never read, terminated or not.
+    const char unterminated[] = { '0', '.', '2', ',', '0', ',', '0', ',', '0', '7', '7', '7' };
+    EXPECT_TRUE (applyMotionDatagram (unterminated, 8, record));
+    EXPECT_FLOAT_EQ (record.load().left.palmX, 0.2f);
+    EXPECT_FLOAT_EQ (record.load().left.open, 0.0f);
 }
 
 TEST (MotionReceiver, LoopbackDatagramsLastWinsAndEmptyEndsTheBlock)

@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ char kindOf (juce::AudioProcessorParameter* p)
 
 TEST (Parameters, MatchThePublishedTableInHostOrder)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     const auto& params = proc.getParameters();
     ASSERT_EQ (params.size(), 81);
 
@@ -138,7 +139,7 @@ TEST (Parameters, MatchThePublishedTableInHostOrder)
 
 TEST (Parameters, SkewedCutoffMidpointAndChoiceTexts)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     auto& state = proc.getParameterState();
 
     EXPECT_NEAR (state.getParameter ("cutoff")->convertFrom0to1 (0.5f), 2501.44f, 0.01f);

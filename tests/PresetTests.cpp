@@ -48,7 +48,7 @@ TEST (FactoryPresets, TableNamesBanksAndColumns)
     };
     const int lfos[6][3] = { { 1, 6, 7 }, { 1, 3, 5 }, { 2, 6, 7 }, { 1, 4, 8 }, { 3, 5, 7 }, { 2, 6, 8 } };
 
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     for (int i = 0; i < 52; ++i)
     {
         const auto& p = presets[(size_t) i];
@@ -83,7 +83,7 @@ TEST (FactoryPresets, BankIdsAndAccessors)
     for (const auto& [in, out] : cases)
         EXPECT_EQ (sanitiseFactoryBankId (in), out) << "'" << in << "'";
 
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     EXPECT_EQ (proc.getFactoryBankIds(), juce::StringArray ({ "A", "B", "C", "D", "E", "F", "G" }));
     EXPECT_EQ (proc.getFactoryPresetIndicesForBank ("b").size(), 8);
     EXPECT_EQ (proc.getFactoryPresetIndicesForBank ("b").getFirst(), 44);
@@ -96,7 +96,7 @@ TEST (FactoryPresets, BankIdsAndAccessors)
 
 TEST (Programs, ApplyResetsEverythingThenSetsTheListedValues)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     EXPECT_EQ (proc.getNumPrograms(), 52);
     EXPECT_EQ (proc.getProgramName (52), "");
     EXPECT_EQ (proc.getProgramName (-1), "");
@@ -149,7 +149,7 @@ TEST (Programs, ApplyResetsEverythingThenSetsTheListedValues)
 
 TEST (HostState, FreshInstanceProperties)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     const auto& s = proc.getParameterState().state;
     EXPECT_EQ ((int) s["currentPreset"], 0);
     EXPECT_EQ (s["selectedPresetCollection"].toString(), "factory");
@@ -164,7 +164,7 @@ TEST (HostState, FreshInstanceProperties)
 
 TEST (HostState, RoundTripRestoresEverythingAndSavesIdentically)
 {
-    VelmoraSynthAudioProcessor a { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor a { testsupport::offline };
     a.setCurrentProgram (30);
     setParam (a, "cutoff", 1234.5f);
     setParam (a, "oscAShape", 4.0f);
@@ -178,7 +178,7 @@ TEST (HostState, RoundTripRestoresEverythingAndSavesIdentically)
     juce::MemoryBlock saved;
     a.getStateInformation (saved);
 
-    VelmoraSynthAudioProcessor b { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor b { testsupport::offline };
     b.setStateInformation (saved.getData(), (int) saved.getSize());
     for (int i = 0; i < 81; ++i)
         EXPECT_EQ (b.getParameters()[i]->getValue(), a.getParameters()[i]->getValue()) << i;
@@ -234,7 +234,7 @@ TEST (HostState, OlderAndForeignTreesAreCompleted)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.xml);
-        VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+        VelmoraSynthAudioProcessor proc { testsupport::offline };
         const auto data = wrap (c.xml);
         proc.setStateInformation (data.getData(), (int) data.getSize());
         const auto& s = proc.getParameterState().state;
@@ -246,7 +246,7 @@ TEST (HostState, OlderAndForeignTreesAreCompleted)
         EXPECT_EQ (proc.getLfoTarget (6), "filterMorph");
     }
 
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     auto data = wrap ("<PARAMETERS><PARAM id=\"cutoff\" value=\"900\"/></PARAMETERS>");
     proc.setStateInformation (data.getData(), (int) data.getSize());
     EXPECT_NEAR (raw (proc, "cutoff"), 900.0f, 0.01f);
@@ -254,7 +254,7 @@ TEST (HostState, OlderAndForeignTreesAreCompleted)
 
 TEST (HostState, SelectionDepthsAndTargetsAreRepairedOnRestore)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     auto data = wrap ("<PARAMETERS selectedPresetCollection=\"user\" selectedUserPresetName=\"Not Here\""
                       " motionRoute1Depth=\"1.7\" motionRoute2Depth=\"-0.2\" motionRoute5Target=\" cutoff \"/>");
     proc.setStateInformation (data.getData(), (int) data.getSize());
@@ -273,7 +273,7 @@ TEST (HostState, SelectionDepthsAndTargetsAreRepairedOnRestore)
     EXPECT_EQ (xml->getDoubleAttribute ("motionRoute1Depth"), 1.0);
     EXPECT_EQ (xml->getDoubleAttribute ("motionRoute2Depth"), 0.0);
 
-    VelmoraSynthAudioProcessor capital { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };   // 'User' is not "user"
+    VelmoraSynthAudioProcessor capital { testsupport::offline };   // 'User' is not "user"
     data = wrap ("<PARAMETERS selectedPresetCollection=\"User\" selectedUserPresetName=\"X\"/>");
     capital.setStateInformation (data.getData(), (int) data.getSize());
     EXPECT_EQ (capital.getParameterState().state["selectedPresetCollection"].toString(), "factory");
@@ -281,7 +281,7 @@ TEST (HostState, SelectionDepthsAndTargetsAreRepairedOnRestore)
 
 TEST (HostState, DamagedBytesChangeNothing)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     proc.setCurrentProgram (12);
     proc.setMotionRouteTarget (1, "fmAmount");
     const auto before = stateOf (proc);
@@ -310,6 +310,97 @@ TEST (HostState, DamagedBytesChangeNothing)
     proc.setStateInformation (before.getData(), -5);
 
     EXPECT_EQ (stateOf (proc), before);
+}
+
+TEST (HostState, HostileXmlIsRefusedInBoundedTime)
+{
+    // Each of these once hung a host in setStateInformation or crashed it.
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
+    proc.setCurrentProgram (7);
+    const auto before = stateOf (proc);
+
+    auto wrapRaw = [] (const juce::MemoryBlock& text) {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getSize() + 1);
+        out.write (text.getData(), text.getSize());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    auto bytesOf = [] (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); };
+    juce::String deep;
+    for (int i = 0; i < 40000; ++i) deep << "<PARAMETERS>";
+
+    for (const auto& text : { bytesOf ("<S><??>o"), bytesOf (deep.toRawUTF8()),
+                              bytesOf ("<!DOCTYPE x SYSTEM \"/dev/zero\"><PARAMETERS>&x;</PARAMETERS>"),
+                              bytesOf ("<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><PARAMETERS v=\"&b;\"/>"),
+                              bytesOf ("<PARAMETERS a=\"\xe2\x82") })
+    {
+        const auto data = wrapRaw (text);
+        proc.setStateInformation (data.getData(), (int) data.getSize());
+    }
+    EXPECT_EQ (stateOf (proc), before);
+}
+
+TEST (HostState, NonFiniteStoredValuesTakeTheirDefaults)
+{
+    // "nan" reads as a number in JUCE and would pass the parameters' range clamping; in the tape
+    // stage it became an index and crashed the host, in the volume it silenced the instrument
+    // and was saved again.
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
+    juce::String params;
+    for (const auto* id : { "tapeWow", "tapeFlutter", "vintageAmount", "lfo4Depth", "lfo5Depth", "masterVolume", "cutoff" })
+        params << "<PARAM id=\"" << id << "\" value=\"" << (juce::String (id) == "cutoff" ? "-nan" : "nan") << "\"/>";
+    const auto data = wrap ("<PARAMETERS motionRoute0Depth=\"inf\" motionRoute1Depth=\"1e39\" motionRoute2Depth=\"nan\""
+                            " motionRoute3Depth=\"1e9999999999\">" + params + "<PARAM id=\"fmAmount\" value=\"1e99999999999\"/></PARAMETERS>");
+    proc.setStateInformation (data.getData(), (int) data.getSize());
+
+    for (auto* p : proc.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const float v = proc.getParameterState().getRawParameterValue (ranged->getParameterID())->load();
+        ASSERT_TRUE (std::isfinite (v)) << ranged->getParameterID();
+    }
+    EXPECT_FLOAT_EQ (raw (proc, "masterVolume"), proc.getParameterState().getParameter ("masterVolume")->convertFrom0to1 (
+                                                     proc.getParameterState().getParameter ("masterVolume")->getDefaultValue()));
+    EXPECT_FLOAT_EQ (raw (proc, "fmAmount"), proc.getParameterState().getParameter ("fmAmount")->getNormalisableRange().end);
+    EXPECT_FLOAT_EQ (proc.getMotionRouteDepth (0), 1.0f);   // infinities clamp to the range
+    EXPECT_FLOAT_EQ (proc.getMotionRouteDepth (1), 1.0f);
+    EXPECT_FLOAT_EQ (proc.getMotionRouteDepth (2), 0.0f);   // not a number: no depth
+    EXPECT_FLOAT_EQ (proc.getMotionRouteDepth (3), 1.0f);
+    EXPECT_FALSE (stateOf (proc).toString().containsIgnoreCase ("nan"));
+
+    // And it plays: finite, audible output through the tape stage.
+    ProcessorRig rig;
+    rig.proc.setStateInformation (data.getData(), (int) data.getSize());
+    rig.proc.prepareToPlay (rig.sampleRate, rig.blockSize);
+    rig.noteOn (60);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        const auto& out = rig.block();
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i)));
+        peak = std::max (peak, peakOf (out));
+    }
+    EXPECT_GT (peak, 0.001f);
+}
+
+TEST (HostState, ParametersSetToNotANumberByAHostPlayAsTheirDefaults)
+{
+    // A host may write anything through the parameter interface; the engines never see NaN.
+    ProcessorRig rig;
+    for (const auto* id : { "tapeWow", "tapeFlutter", "vintageAmount", "masterVolume", "cutoff", "unisonDetune", "lfo4Rate" })
+        rig.proc.getParameterState().getParameter (id)->setValue (std::numeric_limits<float>::quiet_NaN());
+    rig.noteOn (60);
+    for (int b = 0; b < 40; ++b)
+    {
+        const auto& out = rig.block();
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i)));
+    }
 }
 
 TEST (HostState, PresetsAndRestoresWhileAnotherThreadRenders)

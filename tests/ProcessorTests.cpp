@@ -1,5 +1,8 @@
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
+#include "plugin/transforms/Humanizer.h"
+#include "plugin/transforms/MirrorTransform.h"
+#include "plugin/transforms/MonoNoteStack.h"
 
 #include <functional>
 
@@ -11,7 +14,7 @@ using namespace testsupport;
 
 TEST (Processor, HostAnswersAndBusLayouts)
 {
-    VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    VelmoraSynthAudioProcessor proc { testsupport::offline };
     EXPECT_EQ (proc.getName(), "Halcyra");
     EXPECT_EQ (proc.getTailLengthSeconds(), 12.0);
     EXPECT_TRUE (proc.acceptsMidi());
@@ -363,6 +366,84 @@ TEST (Processor, StuckNoteCasesFromPlaying)
         EXPECT_EQ (countActiveVoices (rig.proc.getPolySynth()), 0);
         EXPECT_EQ (countActiveVoices (rig.proc.getMonoSynth()), 0);
     }
+}
+
+TEST (Processor, MalformedMidiNeverReachesATable)
+{
+    // Raw streams (an LV2 host, a damaged file) carry data bytes of 0x80 and above, and notes
+    // cut short; indexed by such a note, the humanizer, mirror and mono tables wrote past their
+    // ends. Every mode drops them; the keys around them play and end as usual.
+    const std::vector<std::vector<juce::uint8>> malformed = {
+        { 0x90, 141, 100 }, { 0x80, 200, 0 }, { 0x90, 60 }, { 0x90, 62, 0xff }, { 0x80 }, { 0xb0, 0x90, 5 },
+    };
+    const char* modes[] = { "humanizeAmount", "mirrorEnabled", "monoMode", "arpEnabled" };
+    for (const auto* mode : modes)
+    {
+        SCOPED_TRACE (mode);
+        ProcessorRig rig;
+        setParam (rig.proc, "release", 0.1f);
+        setParam (rig.proc, mode, 1.0f);
+        setParam (rig.proc, "humanizeAmount", 1.0f);
+        rig.block();
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+        for (const auto& bytes : malformed)
+            midi.addEvent (bytes.data(), (int) bytes.size(), 10);
+        rig.block (midi);
+        for (int b = 0; b < 10; ++b)
+            rig.block();
+        rig.noteOff (64);
+        for (int b = 0; b < 120; ++b)
+            rig.block();
+        EXPECT_EQ (countActiveVoices (rig.proc.getPolySynth()) + countActiveVoices (rig.proc.getMonoSynth()), 0);
+    }
+
+    // Each stage on its own passes on nothing it cannot read.
+    juce::MidiBuffer in, out;
+    for (const auto& bytes : malformed)
+        in.addEvent (bytes.data(), (int) bytes.size(), 3);
+    velmora::Humanizer humanizer;
+    humanizer.process (in, out, 512, 1.0f);
+    EXPECT_EQ (out.getNumEvents(), 0);
+    velmora::MonoNoteStack mono;
+    mono.process (in, out);
+    EXPECT_EQ (out.getNumEvents(), 0);
+    velmora::MirrorTransform mirror;
+    mirror.process (in, out, 512, 48000.0, {});
+    EXPECT_EQ (out.getNumEvents(), 0);
+}
+
+TEST (Processor, MidiFloodsNeverAllocate)
+{
+    // Far more events than a block can use (a controller flood, a thousand-note cluster, and
+    // every note-off): the excess is dropped, note-offs last, and nothing grows on the audio thread.
+    ProcessorRig rig;
+    setParam (rig.proc, "mirrorEnabled", 1.0f);
+    setParam (rig.proc, "humanizeAmount", 0.5f);
+    setParam (rig.proc, "mirrorDelayMs", 0.0f);
+    rig.block();
+
+    std::vector<juce::MidiBuffer> blocks (3);
+    for (int i = 0; i < 6000; ++i)
+        blocks[0].addEvent (juce::MidiMessage::controllerEvent (1, 1, i % 128), i % 512);
+    for (int i = 0; i < 4000; ++i)
+        blocks[1].addEvent (juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) 90), i % 512);
+    for (int ch = 1; ch <= 16; ++ch)
+        for (int n = 0; n < 128; ++n)
+            blocks[2].addEvent (juce::MidiMessage::noteOff (ch, n), 0);
+
+    AllocationCounter counter;
+    for (auto& m : blocks)
+    {
+        rig.buffer.setSize (2, rig.blockSize, false, false, true);
+        rig.proc.processBlock (rig.buffer, m);
+    }
+    EXPECT_EQ (counter.count(), 0u);
+
+    for (int b = 0; b < 200; ++b)
+        rig.block();
+    EXPECT_EQ (countActiveVoices (rig.proc.getPolySynth()), 0);
 }
 
 TEST (Processor, HumanizerAtOrBelowAThousandthDrawsNothing)
