@@ -540,9 +540,9 @@ namespace
             std::copy (cutoff + e, cutoff + count, fc);
             std::copy (resonance + e, resonance + count, q);
             coefficientLanes (fc, q, sampleRate, out[0], out[1], out[2]);
-            std::copy (out[0], out[0] + count - e, g + e);
-            std::copy (out[1], out[1] + count - e, h + e);
-            std::copy (out[2], out[2] + count - e, r2 + e);
+            std::copy (out[0], out[0] + (count - e), g + e);
+            std::copy (out[1], out[1] + (count - e), h + e);
+            std::copy (out[2], out[2] + (count - e), r2 + e);
         }
     }
 

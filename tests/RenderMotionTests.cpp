@@ -1,4 +1,5 @@
 #include "render/OfflineRenderer.h"
+#include "render/StateFiles.h"
 #include "TestHelpers.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -106,4 +107,27 @@ TEST (RenderTempo, ArpeggioFollowsThePlayHeadTempo)
     ASSERT_GE (onsets.size(), 10u);
     for (size_t i = 2; i < onsets.size(); ++i)   // the first step fell into the key's own block
         EXPECT_EQ (onsets[i] - onsets[i - 1], 8000) << i;
+}
+
+TEST (RenderState, HostStateFilesLoadAsSaved)
+{
+    // The bytes a host or the Standalone's "Save current state…" writes start with JUCE's
+    // marker and a length; the renderer takes them as they are.
+    VelmoraSynthAudioProcessor saved { testsupport::offline };
+    saved.setCurrentProgram (21);
+    testsupport::setParam (saved, "cutoff", 1234.0f);
+    juce::MemoryBlock bytes;
+    saved.getStateInformation (bytes);
+    const juce::TemporaryFile file (".bin");
+    ASSERT_TRUE (file.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+
+    halcyra::OfflineRenderer renderer (48000.0, 512);
+    juce::String error;
+    ASSERT_TRUE (halcyra::loadStateFile (file.getFile().getFullPathName(), renderer.processor(), error)) << error;
+    EXPECT_EQ (renderer.processor().getCurrentProgram(), 21);
+    EXPECT_NEAR (renderer.processor().getParameterState().getRawParameterValue ("cutoff")->load(), 1234.0f, 0.5f);
+
+    // Renders never listen on the network: no datagram from another program can reach them.
+    renderer.renderSamples ({}, 2048);
+    EXPECT_FALSE (renderer.processor().getMotionSources().motionReceiver.isOpen());
 }

@@ -33,6 +33,18 @@ int fail (const juce::String& message)
     return 2;
 }
 
+// A motion log spans at most a day, as a sweep does: a later time is a damaged log, not a wait.
+constexpr double maxLogMillis = 86400.0 * 1000.0;
+
+/** The whole text as one finite number within lo … hi; nothing else is accepted. */
+bool parseNumber (const juce::String& text, double lo, double hi, double& out)
+{
+    const auto t = text.trim();
+    char* end = nullptr;
+    out = std::strtod (t.toRawUTF8(), &end);
+    return t.isNotEmpty() && end != nullptr && *end == '\0' && std::isfinite (out) && out >= lo && out <= hi;
+}
+
 struct Destination
 {
     int fd = -1;
@@ -123,8 +135,11 @@ int main (int argc, char** argv)
         if (a == "--host" && i + 1 < argc) { host = argv[++i]; continue; }
         if (a == "--port" && i + 1 < argc)
         {
-            port = juce::String (argv[++i]).getIntValue();
-            if (port < 1 || port > 65535) return fail ("--port needs a number from 1 to 65535");
+            const juce::String text (argv[++i]);
+            double value = 0.0;
+            if (! text.containsOnly ("0123456789") || ! parseNumber (text, 1.0, 65535.0, value))
+                return fail ("--port '" + text + "': needs a whole number from 1 to 65535");
+            port = (int) value;
             continue;
         }
         args.add (a);
@@ -141,8 +156,14 @@ int main (int argc, char** argv)
         juce::String writePath;
         for (int i = 0; i < args.size(); ++i)
         {
-            if (args[i] == "--rate" && i + 1 < args.size()) rate = args[++i].getDoubleValue();
-            else if (args[i] == "--seconds" && i + 1 < args.size()) seconds = args[++i].getDoubleValue();
+            if (args[i] == "--rate" && i + 1 < args.size())
+            {
+                if (! parseNumber (args[++i], 1.0, 1000.0, rate)) return fail ("sweep: --rate '" + args[i] + "': needs 1 to 1000 Hz");
+            }
+            else if (args[i] == "--seconds" && i + 1 < args.size())
+            {
+                if (! parseNumber (args[++i], 1.0e-3, 86400.0, seconds)) return fail ("sweep: --seconds '" + args[i] + "': needs a time up to 86400");
+            }
             else if (args[i] == "--write" && i + 1 < args.size()) writePath = args[++i];
             else return fail ("sweep: unknown option " + args[i]);
         }
@@ -152,11 +173,20 @@ int main (int argc, char** argv)
         const int frames = (int) std::floor (seconds * rate) + 1;
         if (writePath.isNotEmpty())
         {
-            juce::String csv = "# time_ms,lPalmX,lLift,lPinch,lOpen,lGate,rPalmX,rLift,rPinch,rOpen,rGate\n";
-            for (int f = 0; f < frames; ++f)
-                csv << juce::String (juce::roundToInt (1000.0 * f / rate)) << "," << sweepFrame (f / rate) << "\n";
+            // Rows go out as they are made (a day at 1 kHz is 86 million of them), into a file
+            // beside the target that replaces it only when complete.
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (writePath);
-            if (! file.replaceWithText (csv)) return fail ("cannot write " + file.getFullPathName());
+            const juce::TemporaryFile temp (file);
+            {
+                juce::FileOutputStream out (temp.getFile());
+                if (! out.openedOk()) return fail ("cannot write " + file.getFullPathName());
+                out << "# time_ms,lPalmX,lLift,lPinch,lOpen,lGate,rPalmX,rLift,rPinch,rOpen,rGate\n";
+                for (int f = 0; f < frames; ++f)
+                    out << juce::String (juce::roundToInt (1000.0 * f / rate)) << "," << sweepFrame (f / rate) << "\n";
+                out.flush();
+                if (out.getStatus().failed()) return fail ("cannot write " + file.getFullPathName());
+            }
+            if (! temp.overwriteTargetFileWithTemporary()) return fail ("cannot write " + file.getFullPathName());
             std::cout << "wrote " << frames << " frames to " << file.getFullPathName() << "\n";
             return 0;
         }
@@ -200,15 +230,18 @@ int main (int argc, char** argv)
         for (int n = 0; n < lines.size(); ++n)
         {
             const auto line = lines[n].trim();
-            if (line.isEmpty() || line.startsWithChar ('#') || ! (juce::CharacterFunctions::isDigit (line[0]) || line[0] == '.'))
+            if (line.isEmpty() || line.startsWithChar ('#'))
                 continue;
+            const auto where = file.getFileName() + " line " + juce::String (n + 1) + ": ";
             juce::StringArray tokens;
             tokens.addTokens (line, ",", "");
-            const double ms = tokens[0].getDoubleValue();
+            double ms = 0.0;
+            if (! parseNumber (tokens[0], 0.0, maxLogMillis, ms))
+                return fail (where + "time '" + tokens[0].trim() + "' must be a number of milliseconds from 0 to 86400000");
             tokens.remove (0);
             juce::StringArray values;
-            if (! parseValues (tokens, values, error) || ! (ms >= 0.0))
-                return fail (file.getFileName() + " line " + juce::String (n + 1) + ": " + (error.isEmpty() ? "bad time" : error));
+            if (! parseValues (tokens, values, error))
+                return fail (where + error);
             frames.emplace_back (ms, values.joinIntoString (","));
         }
         if (frames.empty()) return fail ("motion log has no frames: " + file.getFullPathName());

@@ -1,6 +1,7 @@
 #include "OfflineRenderer.h"
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/transforms/MidiSanity.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -51,13 +52,32 @@ bool readMidiFile (const juce::File& file, double sampleRate, std::vector<TimedM
         return false;
     }
 
+    // A time division of zero makes every tick infinitely long (or zero): no timing to follow.
+    const auto division = (juce::uint16) midi.getTimeFormat();
+    if ((division & 0x8000) == 0 ? division == 0 : ((division & 0xff) == 0 || (division & 0x7f00) == 0))
+    {
+        error = file.getFileName() + " has a time division of zero ticks: it cannot be timed";
+        return false;
+    }
+
     midi.convertTimestampTicksToSeconds();
 
     events.clear();
     for (int t = 0; t < midi.getNumTracks(); ++t)
         for (const auto* e : *midi.getTrack (t))
-            if (! e->message.isMetaEvent() && ! e->message.isSysEx())
-                events.push_back ({ (juce::int64) std::llround (e->message.getTimeStamp() * sampleRate), e->message });
+        {
+            const auto& m = e->message;
+            if (m.isMetaEvent() || m.isSysEx() || ! velmora::isWellFormedMidi (m.getRawData(), m.getRawDataSize()))
+                continue;   // data bytes of 0x80 and above, or a message cut short: skipped
+            const double seconds = m.getTimeStamp();
+            if (! (seconds >= 0.0 && seconds <= maxRenderSeconds))
+            {
+                error = file.getFileName() + " has an event at " + juce::String (seconds, 1) + " s; renders are limited to "
+                      + juce::String ((int) maxRenderSeconds) + " s";
+                return false;
+            }
+            events.push_back ({ (juce::int64) std::llround (seconds * sampleRate), m });
+        }
 
     std::stable_sort (events.begin(), events.end(), [] (const TimedMidi& a, const TimedMidi& b) { return a.sample < b.sample; });
     return true;
@@ -79,7 +99,7 @@ bool readMotionLog (const juce::File& file, double sampleRate, juce::int64 until
     for (int n = 0; n < lines.size(); ++n)
     {
         const auto line = lines[n].trim();
-        if (line.isEmpty() || line.startsWithChar ('#') || ! juce::CharacterFunctions::isDigit (line[0]))
+        if (line.isEmpty() || line.startsWithChar ('#'))
             continue;
 
         juce::StringArray t;
@@ -101,7 +121,16 @@ bool readMotionLog (const juce::File& file, double sampleRate, juce::int64 until
             }
             cc[(size_t) i] = i % 5 == 4 ? (v > 0.5 ? 127 : 0) : juce::roundToInt (v * 127.0);
         }
-        rows.emplace_back ((juce::int64) std::llround (t[0].getDoubleValue() * 0.001 * sampleRate), cc);
+        const auto timeText = t[0].trim();
+        char* end = nullptr;
+        const double ms = std::strtod (timeText.toRawUTF8(), &end);
+        if (timeText.isEmpty() || *end != '\0' || ! (ms >= 0.0 && ms <= maxRenderSeconds * 1000.0))
+        {
+            error = file.getFileName() + " line " + juce::String (n + 1) + ": time '" + timeText + "' must be milliseconds from 0 to "
+                  + juce::String ((int) maxRenderSeconds * 1000);
+            return false;
+        }
+        rows.emplace_back ((juce::int64) std::llround (ms * 0.001 * sampleRate), cc);
     }
 
     if (rows.empty())
@@ -242,6 +271,9 @@ juce::AudioBuffer<float> OfflineRenderer::render (std::vector<TimedMidi> events,
 
 juce::AudioBuffer<float> OfflineRenderer::renderSamples (std::vector<TimedMidi> events, juce::int64 totalSamples)
 {
+    // Callers keep renders within maxRenderSeconds; a count past an int is never truncated.
+    jassert (totalSamples <= std::numeric_limits<int>::max());
+    totalSamples = juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), totalSamples);
     juce::AudioBuffer<float> out (numChannels, (int) totalSamples);
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;

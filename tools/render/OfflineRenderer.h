@@ -10,6 +10,11 @@ class VelmoraSynthAudioProcessor;
 namespace halcyra
 {
 
+/** The longest render, in seconds (events and tail): the whole render is held in memory, and a
+    damaged MIDI file's huge delta times must not ask for gigabytes. 30 minutes at 384 kHz still
+    counts its samples in an int. */
+constexpr double maxRenderSeconds = 1800.0;
+
 /** A MIDI event at an absolute sample position of the render. */
 struct TimedMidi
 {
@@ -28,8 +33,9 @@ struct RenderStats
 
 RenderStats measure (const juce::AudioBuffer<float>& audio, double sampleRate);
 
-/** Reads a Standard MIDI File into sample-positioned events (all tracks merged, meta events
-    dropped). Returns false with a message when the file is missing or not a MIDI file. */
+/** Reads a Standard MIDI File into sample-positioned events (all tracks merged, meta events and
+    malformed messages dropped). Returns false with a message when the file is missing, not a
+    MIDI file, has a time division of zero or an event past maxRenderSeconds. */
 bool readMidiFile (const juce::File& file, double sampleRate, std::vector<TimedMidi>& events, juce::String& error);
 
 /** Reads a motion log (CSV: time in ms, then the ten motion values; '#' lines are comments) into

@@ -1,6 +1,7 @@
 #include "StateFiles.h"
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/SafeXml.h"
 
 namespace halcyra
 {
@@ -18,11 +19,10 @@ bool loadStateFile (const juce::String& source, VelmoraSynthAudioProcessor& proc
         return false;
     }
 
-    std::unique_ptr<juce::XmlElement> xml;
-    if (bytes.getSize() > 8 && bytes.matches ("VC2!", 4))
-        xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
-    else
-        xml = juce::parseXML (bytes.toString());
+    // Host state starts with JUCE's 4-byte marker and a length; anything else is taken as XML text.
+    const bool hostState = bytes.getSize() > 8 && std::memcmp (bytes.getData(), "VC2!", 4) == 0;
+    auto xml = hostState ? velmora::SafeXml::fromBinary (bytes.getData(), bytes.getSize())
+                         : velmora::SafeXml::parse (bytes.getData(), bytes.getSize());
 
     if (xml == nullptr)
     {
@@ -63,8 +63,9 @@ int findFactoryPreset (VelmoraSynthAudioProcessor& processor, const juce::String
     const auto t = text.trim();
     if (t.isNotEmpty() && t.containsOnly ("0123456789"))
     {
-        const int index = t.getIntValue();
-        return index < processor.getNumPrograms() ? index : -1;
+        // Read as a whole number; digits past what an index can be never wrap round to one.
+        const auto index = t.length() <= 9 ? t.getIntValue() : -1;
+        return index >= 0 && index < processor.getNumPrograms() ? index : -1;
     }
     for (int i = 0; i < processor.getNumPrograms(); ++i)
         if (processor.getProgramName (i).equalsIgnoreCase (t))

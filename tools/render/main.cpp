@@ -16,7 +16,8 @@ namespace
 {
 const char* usage =
     "usage: halcyra-render [options] [FILE.mid]\n"
-    "  FILE.mid               Standard MIDI File to play (default: a built-in demo phrase)\n"
+    "  FILE.mid               Standard MIDI File to play (default: a built-in demo phrase); with the\n"
+    "                         tail a render lasts at most 30 minutes, longer files are refused\n"
     "  -o, --out PATH         output WAV (default: halcyra-render.wav)\n"
     "  --rate HZ              sample rate (default 48000)\n"
     "  --block N              block size in samples (default 512)\n"
@@ -200,6 +201,11 @@ int main (int argc, char** argv)
         if (! halcyra::readMotionLog (juce::File::getCurrentWorkingDirectory().getChildFile (motionPath), rate, until, events, error))
             return fail (error);
     }
+
+    const auto lastEvent = events.empty() ? (juce::int64) 0 : events.back().sample;
+    if ((double) lastEvent + tail * rate > halcyra::maxRenderSeconds * rate)
+        return fail ("the render would last " + juce::String (((double) lastEvent + tail * rate) / rate, 1) + " s; renders are limited to "
+                     + juce::String ((int) halcyra::maxRenderSeconds) + " s");
 
     halcyra::OfflineRenderer renderer (rate, (int) block);
     if (bpm > 0.0)
