@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** How the editor's controls are drawn: dark, softly lit bars and knobs whose colour warms from
+    mint to sand to pale gold as the value rises, pill toggles, dark gradient buttons, combo boxes
+    that show short lists as a row of segments, and a value badge over sliders. The editor owns
+    one and installs it as its own look and feel, so every child control draws through it. */
+class HalcyraLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    /** The slider property that keeps a slider's value badge on screen at all times. */
+    static constexpr const char* alwaysShowValueProperty = "halcyraAlwaysShowValue";
+
+    HalcyraLookAndFeel();
+    ~HalcyraLookAndFeel() override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    /** The text a combo box segment shows for an item: a short form for the known long names,
+        else the text itself when shorter than six characters, else its first five. */
+    static juce::String segmentText (const juce::String& itemText);
+
+    /** The bar slider's accent for a proportion 0 … 1: mint, sand at half, pale gold at the top. */
+    static juce::Colour barAccent (float proportion);
+
+    /** The knob's accent for a proportion 0 … 1. */
+    static juce::Colour knobAccent (float proportion);
+};
