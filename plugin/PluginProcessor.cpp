@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "RenderConfigs.h"
 #include "transforms/MidiSanity.h"
 
@@ -124,7 +125,7 @@ bool VelmoraSynthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layo
 
 juce::AudioProcessorEditor* VelmoraSynthAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmoraSynthAudioProcessorEditor (*this);
 }
 
 //==============================================================================

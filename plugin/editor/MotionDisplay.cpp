@@ -7,15 +7,6 @@ namespace
 {
 using juce::Colour;
 
-void drawBrackets (juce::Graphics& g, juce::Rectangle<float> r, float arm, float thickness)
-{
-    const float L = r.getX(), T = r.getY(), R = r.getRight(), B = r.getBottom();
-    g.drawLine (L, T, L + arm, T, thickness);  g.drawLine (L, T, L, T + arm, thickness);
-    g.drawLine (R, T, R - arm, T, thickness);  g.drawLine (R, T, R, T + arm, thickness);
-    g.drawLine (L, B, L + arm, B, thickness);  g.drawLine (L, B, L, B - arm, thickness);
-    g.drawLine (R, B, R - arm, B, thickness);  g.drawLine (R, B, R, B - arm, thickness);
-}
-
 void drawHand (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& label,
                const velmora::HandMotion& hand, Colour c)
 {
@@ -93,7 +84,7 @@ void MotionDisplay::paintMotion (juce::Graphics& g, int width, int height, const
     g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     g.setColour (Colour (0x66d9ebe6));
-    drawBrackets (g, { 12.0f, 12.0f, W - 24.0f, H - 24.0f }, 11.0f, 1.0f);
+    drawCornerBrackets (g, { 12.0f, 12.0f, W - 24.0f, H - 24.0f }, 11.0f, 1.0f);
 
     g.setColour (Colour (0xffd9ebe6));
     g.setFont (juce::Font (11.5f, juce::Font::bold));

@@ -20,3 +20,13 @@ inline juce::Path makeScannerPath (juce::Rectangle<float> area, float cut)
     p.setUsingNonZeroWinding (true);
     return p;
 }
+
+/** Corner brackets: at each corner of r two lines `arm` long running inwards along its edges. */
+inline void drawCornerBrackets (juce::Graphics& g, juce::Rectangle<float> r, float arm, float thickness)
+{
+    const float L = r.getX(), T = r.getY(), R = r.getRight(), B = r.getBottom();
+    g.drawLine (L, T, L + arm, T, thickness);  g.drawLine (L, T, L, T + arm, thickness);
+    g.drawLine (R, T, R - arm, T, thickness);  g.drawLine (R, T, R, T + arm, thickness);
+    g.drawLine (L, B, L + arm, B, thickness);  g.drawLine (L, B, L, B - arm, thickness);
+    g.drawLine (R, B, R - arm, B, thickness);  g.drawLine (R, B, R, B - arm, thickness);
+}

@@ -1,0 +1,303 @@
+// The plug-in window: its members, its construction in order, and the styles of its controls.
+// The layout is in editor/EditorLayout.cpp, the actions in editor/EditorActions.cpp and the
+// painting in editor/EditorPainting.cpp.
+
+#include "PluginEditor.h"
+
+#include "RoutingDefaults.h"
+
+namespace
+{
+using juce::Colour;
+
+struct SliderRow
+{
+    const char* caption;
+    const char* parameterID;
+    const char* suffix;
+    bool knob;
+};
+
+// In configuration and attach order (SliderId); "Human" sits between "Swing" and "M Depth".
+const SliderRow sliderRows[VelmoraSynthAudioProcessorEditor::numSliders] = {
+    { "Master", "masterVolume", " dB", false },  { "Tune", "masterTune", " ct", false },
+    { "A Ref", "a4Hz", " Hz", false },           { "Width", "spread", "", false },
+    { "Glide", "glideTimeMs", " ms", false },    { "Unison", "unisonVoices", "", false },
+    { "Detune", "unisonDetune", " ct", false },  { "Drift", "driftAmount", "", false },
+    { "Vintage", "vintageAmount", "", false },   { "Character", "characterAmount", "", false },
+    { "Attack", "attack", "", true },            { "Release", "release", "", true },
+    { "Bloom", "spectralTilt", "", false },      { "Shimmer", "shimmer", "", false },
+    { "Motion", "movement", "", false },         { "Air", "noiseMix", "", false },
+    { "Core", "padCoreMix", "", false },         { "Osc A", "oscALevel", "", false },
+    { "Osc B", "oscBLevel", "", false },         { "Sub", "subLevel", "", false },
+    { "Fat", "fatAmount", "", false },           { "Cutoff", "cutoff", "", false },
+    { "Reso", "resonance", "", false },          { "Morph", "filterMorph", "", false },
+    { "Drive", "filterDrive", "", false },       { "Env Amt", "filterEnvAmount", "", false },
+    { "Vel Env", "velocityFilterAmount", "", false }, { "Key Trk", "filterKeytrack", " x", false },
+    { "FM Amt", "fmAmount", "", false },         { "FM Ratio", "fmRatio", " x", false },
+    { "Ring", "ringModAmount", "", false },      { "PWM", "pwmAmount", "", false },
+    { "Wow", "tapeWow", "", true },              { "Flutter", "tapeFlutter", "", true },
+    { "Sat", "outputSaturation", "", true },     { "Oct", "arpOctaves", "", false },
+    { "Gate", "arpGate", "", false },            { "Swing", "arpSwing", "", false },
+    { "Human", "humanizeAmount", "", false },    { "M Depth", "mirrorDepth", "", false },
+    { "Range", "mirrorRange", " oct", false },   { "M Delay", "mirrorDelayMs", " ms", false },
+};
+
+const Colour comboOutline (0x44f1f4f2);
+}
+
+VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynthAudioProcessor& p)
+    : AudioProcessorEditor (p), processor (p), motionDisplay (p)
+{
+    lookAndFeel = std::make_unique<HalcyraLookAndFeel>();
+    setLookAndFeel (lookAndFeel.get());
+    loadImages();
+    setSize (1560, 900);
+
+    for (int i = 0; i < numSliders; ++i)
+    {
+        auto& row = sliders[(size_t) i];
+        configureSlider (row.slider, row.caption, sliderRows[i].caption);
+        row.slider.setComponentID (juce::String ("slider:") + sliderRows[i].caption);
+        row.caption.setComponentID (juce::String ("caption:") + sliderRows[i].caption);
+        if (sliderRows[i].knob)
+        {
+            row.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            row.slider.setRotaryParameters (juce::MathConstants<float>::pi * 1.18f, juce::MathConstants<float>::pi * 2.82f, true);
+            row.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            row.slider.setMouseDragSensitivity (260);
+        }
+        row.slider.setTextValueSuffix (sliderRows[i].suffix);
+    }
+    for (auto id : { master, tune, aRef, cutoff })
+        sliders[(size_t) id].slider.getProperties().set (HalcyraLookAndFeel::alwaysShowValueProperty, true);
+
+    const std::pair<juce::Label*, const char*> labels[] = {
+        { &bankLabel, "Bank" }, { &rateLabel, "Rate" }, { &patternLabel, "Pattern" }, { &modeLabel, "Mode" },
+        { &axisLabel, "Axis" }, { &curveLabel, "Curve" }, { &oscALabel, "Osc A" }, { &oscBLabel, "Osc B" },
+        { &subLabel, "Sub" }, { &subOctLabel, "Sub Oct" },
+    };
+    for (const auto& [label, text] : labels)
+        configureLabel (*label, text, juce::Justification::centredLeft);
+
+    const std::pair<juce::Button*, const char*> buttonTexts[] = {
+        { &previousButton, "<" }, { &nextButton, ">" }, { &saveButton, "SAVE" }, { &deleteButton, "DEL" },
+        { &artButton, "ART" }, { &clearArtButton, "CLR" }, { &arpToggle, "ARP" }, { &mirrorToggle, "MIR" },
+        { &monoToggle, "Mono" }, { &syncToggle, "Sync" },
+    };
+    for (const auto& [button, text] : buttonTexts)
+    {
+        button->setButtonText (text);
+        button->setComponentID (button->getName());
+    }
+    for (auto* b : { &previousButton, &nextButton, &saveButton, &deleteButton, &artButton, &clearArtButton })
+    {
+        b->setColour (juce::TextButton::textColourOffId, Colour (0xfff5f7f6));
+        b->setColour (juce::TextButton::textColourOnId, Colour (0xff090909));
+    }
+    // What a screen reader names: the buttons by what they do, the menus by their captions.
+    const std::pair<juce::Component*, const char*> titles[] = {
+        { &previousButton, "Previous Preset" }, { &nextButton, "Next Preset" }, { &saveButton, "Save Preset" },
+        { &deleteButton, "Delete Preset" }, { &artButton, "Load Artwork" }, { &clearArtButton, "Clear Artwork" },
+        { &arpToggle, "Arpeggiator" }, { &mirrorToggle, "Mirror" }, { &monoToggle, "Mono" }, { &syncToggle, "Sync" },
+        { &bankMenu, "Bank" }, { &presetMenu, "Preset" }, { &rateMenu, "Arp Rate" }, { &patternMenu, "Arp Pattern" },
+        { &modeMenu, "Mirror Mode" }, { &axisMenu, "Mirror Axis" }, { &curveMenu, "Glide Curve" },
+        { &oscAMenu, "Osc A Shape" }, { &oscBMenu, "Osc B Shape" }, { &subMenu, "Sub Shape" }, { &subOctMenu, "Sub Octave" },
+    };
+    for (const auto& [component, title] : titles)
+        component->setTitle (title);
+
+    const std::pair<juce::ComboBox*, const char*> comboIds[] = {
+        { &bankMenu, "combo:bank" }, { &presetMenu, "combo:preset" }, { &rateMenu, "combo:arpRate" },
+        { &patternMenu, "combo:arpPattern" }, { &modeMenu, "combo:mirrorMode" }, { &axisMenu, "combo:mirrorAxis" },
+        { &curveMenu, "combo:glideCurve" }, { &oscAMenu, "combo:oscAShape" }, { &oscBMenu, "combo:oscBShape" },
+        { &subMenu, "combo:subShape" }, { &subOctMenu, "combo:subOctave" },
+    };
+    for (const auto& [combo, id] : comboIds)
+    {
+        combo->setComponentID (id);
+        combo->setColour (juce::ComboBox::outlineColourId, comboOutline);
+    }
+
+    for (auto* c : std::initializer_list<juce::Component*> { &bankLabel, &bankMenu, &presetMenu, &previousButton, &nextButton,
+                                                             &saveButton, &deleteButton, &artButton, &clearArtButton,
+                                                             &arpToggle, &mirrorToggle, &monoToggle, &syncToggle,
+                                                             &rateLabel, &rateMenu, &patternLabel, &patternMenu, &modeLabel, &modeMenu,
+                                                             &axisLabel, &axisMenu, &curveLabel, &curveMenu,
+                                                             &oscALabel, &oscBLabel, &subLabel, &subOctLabel,
+                                                             &oscAMenu, &oscBMenu, &subMenu, &subOctMenu, &motionDisplay })
+        addAndMakeVisible (c);
+
+    // Items in the parameters' own choice order: the attachments select by position.
+    rateMenu.addItemList ({ "1/8", "1/8T", "1/16", "1/16T", "1/32" }, 1);
+    patternMenu.addItemList ({ "Up", "Down", "Up/Down", "Random", "Chord" }, 1);
+    modeMenu.addItemList ({ "Power 5th", "Root Mirror", "Axis Mirror", "Oct Flip" }, 1);
+    axisMenu.addItemList ({ "Played Root", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }, 1);
+    curveMenu.addItemList ({ "Linear", "Exponential", "S-Curve" }, 1);
+    for (auto* shapes : { &oscAMenu, &oscBMenu, &subMenu })
+        shapes->addItemList ({ "Sine", "Triangle", "Saw", "Square", "Pulse", "Noise" }, 1);
+    subOctMenu.addItemList ({ "-1", "-2" }, 1);
+
+    bankMenu.onChange = [this] { bankMenuChanged(); };
+    presetMenu.onChange = [this] { presetMenuChanged(); };
+    previousButton.onClick = [this] { stepPreset (-1); };
+    nextButton.onClick = [this] { stepPreset (1); };
+    saveButton.onClick = [this] { savePreset(); };
+    deleteButton.onClick = [this] { deletePreset(); };
+    artButton.onClick = [this] { promptLoadCustomArtwork(); };
+    clearArtButton.onClick = [this] {
+        processor.setCustomArtworkPath ({});
+        refreshCustomArtwork();
+    };
+
+    buildRouteRows();
+    for (int i = 0; i < numSliders; ++i)
+        attachSlider (sliderRows[i].parameterID, sliders[(size_t) i].slider);
+    buildLfoRows();
+
+    auto& state = processor.getParameterState();
+    const std::pair<juce::Button*, const char*> toggles[] = {
+        { &arpToggle, "arpEnabled" }, { &mirrorToggle, "mirrorEnabled" }, { &monoToggle, "monoMode" }, { &syncToggle, "oscSync" },
+    };
+    for (const auto& [button, id] : toggles)
+        buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, id, *button));
+    const std::pair<juce::ComboBox*, const char*> combos[] = {
+        { &rateMenu, "arpRate" }, { &patternMenu, "arpPattern" }, { &modeMenu, "mirrorMode" }, { &axisMenu, "mirrorAxis" },
+        { &curveMenu, "glideCurve" }, { &oscAMenu, "oscAShape" }, { &oscBMenu, "oscBShape" }, { &subMenu, "subShape" },
+        { &subOctMenu, "subOctave" },
+    };
+    for (const auto& [combo, id] : combos)
+        comboAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, *combo));
+
+    refreshBankMenu();
+    refreshPresetMenu();
+    syncMotionRoutingControls();
+    refreshCustomArtwork();
+}
+
+VelmoraSynthAudioProcessorEditor::~VelmoraSynthAudioProcessorEditor()
+{
+    // No child may draw with a look and feel that is being destroyed.
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void VelmoraSynthAudioProcessorEditor::configureSlider (juce::Slider& slider, juce::Label& caption, const juce::String& text)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setTitle (text);
+    caption.setText (text, juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::centred);
+    caption.setColour (juce::Label::textColourId, Colour (0xf0f5f7f6));
+    caption.setFont (juce::Font (10.5f, juce::Font::bold));
+    addAndMakeVisible (caption);
+    addAndMakeVisible (slider);
+}
+
+void VelmoraSynthAudioProcessorEditor::configureLabel (juce::Label& label, const juce::String& text, juce::Justification justification)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setJustificationType (justification);
+    label.setColour (juce::Label::textColourId, Colour (0xebf5f7f6));
+    label.setFont (juce::Font (12.0f, juce::Font::plain));
+}
+
+void VelmoraSynthAudioProcessorEditor::configureDepthSlider (juce::Slider& slider)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setRange (0.0, 100.0, 1.0);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setTextValueSuffix (" %");
+}
+
+void VelmoraSynthAudioProcessorEditor::attachSlider (const char* parameterID, juce::Slider& slider)
+{
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        processor.getParameterState(), parameterID, slider));
+}
+
+void VelmoraSynthAudioProcessorEditor::buildRouteRows()
+{
+    const auto& choices = VelmoraSynthAudioProcessor::getMotionTargetChoicesInternal();
+    for (int i = 0; i < (int) routeLabels.size(); ++i)
+    {
+        const juce::String source (velmora::motionRouteDefaults[i].sourceLabel);
+        auto& label = routeLabels[(size_t) i];
+        configureLabel (label, source, juce::Justification::centredLeft);
+        label.setColour (juce::Label::textColourId, Colour (0xffd9ebe6));
+        label.setFont (juce::Font (10.0f, juce::Font::bold));
+
+        auto& menu = routeTargets[(size_t) i];
+        menu.addSectionHeading ("Route Target");
+        for (size_t k = 0; k < choices.size(); ++k)
+            menu.addItem (choices[k].label, 100 + (int) k);
+        menu.setColour (juce::ComboBox::outlineColourId, comboOutline);
+        menu.setComponentID ("routeTarget:" + juce::String (i));
+        menu.setTitle ("Route Target " + source);
+
+        auto& depth = routeDepths[(size_t) i];
+        configureDepthSlider (depth);
+        depth.setComponentID ("routeDepth:" + juce::String (i));
+        depth.setTitle ("Route Depth " + source);
+
+        depth.onValueChange = [this, i] { processor.setMotionRouteDepth (i, (float) (routeDepths[(size_t) i].getValue() / 100.0)); };
+        menu.onChange = [this, i] {
+            const int position = routeTargets[(size_t) i].getSelectedId() - 100;
+            const auto& list = VelmoraSynthAudioProcessor::getMotionTargetChoicesInternal();
+            if (juce::isPositiveAndBelow (position, (int) list.size()))
+                processor.setMotionRouteTarget (i, list[(size_t) position].parameterId);
+        };
+
+        addAndMakeVisible (label);
+        addAndMakeVisible (menu);
+        addAndMakeVisible (depth);
+    }
+}
+
+void VelmoraSynthAudioProcessorEditor::buildLfoRows()
+{
+    const auto& choices = VelmoraSynthAudioProcessor::getMotionTargetChoicesInternal();
+    for (int j = 0; j < (int) lfoLabels.size(); ++j)
+    {
+        const juce::String name (velmora::lfoDefaults[j].label);
+        auto& label = lfoLabels[(size_t) j];
+        configureLabel (label, name, juce::Justification::centredLeft);
+        label.setColour (juce::Label::textColourId, Colour (0xfffbfcfc));
+        label.setFont (juce::Font (10.0f, juce::Font::bold));
+
+        auto& menu = lfoTargets[(size_t) j];
+        menu.addSectionHeading ("Mod Target");
+        for (size_t k = 0; k < choices.size(); ++k)
+            menu.addItem (choices[k].label, 100 + (int) k);
+        menu.setColour (juce::ComboBox::outlineColourId, comboOutline);
+        menu.setComponentID ("lfoTarget:" + juce::String (j));
+        menu.setTitle ("LFO Target " + name);
+        menu.onChange = [this, j] {
+            const int position = lfoTargets[(size_t) j].getSelectedId() - 100;
+            const auto& list = VelmoraSynthAudioProcessor::getMotionTargetChoicesInternal();
+            if (juce::isPositiveAndBelow (position, (int) list.size()))
+                processor.setLfoTarget (j, list[(size_t) position].parameterId);
+        };
+
+        auto& rate = lfoRates[(size_t) j];
+        rate.setSliderStyle (juce::Slider::LinearHorizontal);
+        rate.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        rate.setTextValueSuffix (" Hz");
+        rate.setComponentID ("lfoRate:" + juce::String (j));
+        rate.setTitle ("LFO Rate " + name);
+
+        auto& depth = lfoDepths[(size_t) j];
+        configureDepthSlider (depth);
+        depth.setTextValueSuffix (" amt");
+        depth.setComponentID ("lfoDepth:" + juce::String (j));
+        depth.setTitle ("LFO Depth " + name);
+
+        addAndMakeVisible (label);
+        addAndMakeVisible (menu);
+        addAndMakeVisible (rate);
+        addAndMakeVisible (depth);
+        attachSlider (velmora::paramIDs::lfoRate[j], rate);
+        attachSlider (velmora::paramIDs::lfoDepth[j], depth);
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "editor/HalcyraLookAndFeel.h"
+#include "editor/MotionDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The plug-in window: a fixed 1560 × 900 faceplate holding every sound control in its panel,
+    the bank and preset bar, the ten hand-motion route rows, the eight LFO rows and the live
+    motion view. Parameter controls follow their parameters through attachments; menus, routes
+    and artwork are brought up to date after the window's own actions. */
+class VelmoraSynthAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit VelmoraSynthAudioProcessorEditor (VelmoraSynthAudioProcessor&);
+    ~VelmoraSynthAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The captions of the bars and knobs in the order they are configured and attached. */
+    enum SliderId
+    {
+        master, tune, aRef, width, glide, unison, detune, drift, vintage, character, attack, release,
+        bloom, shimmer, motion, air, core, oscA, oscB, sub, fat, cutoff, reso, morph, drive, envAmt,
+        velEnv, keyTrk, fmAmt, fmRatio, ring, pwm, wow, flutter, sat, oct, gate, swing, human,
+        mDepth, range, mDelay, numSliders
+    };
+
+    // Stand-ins for the two asynchronous dialogs and the failure box, for tests to answer;
+    // left empty, the window opens the real ones. Each completion may come after the window
+    // is gone, and then does nothing.
+    using DeleteAnswer = std::function<void (bool confirmed)>;
+    using ArtworkAnswer = std::function<void (const juce::File& chosen)>;
+    std::function<void (DeleteAnswer)> askToConfirmDelete;
+    std::function<void (ArtworkAnswer)> askForArtworkFile;
+    std::function<void()> reportArtworkLoadFailure;
+
+    const juce::Image& getCustomArtwork() const noexcept { return customArtwork; }
+
+private:
+    struct CaptionedSlider
+    {
+        juce::Label caption;
+        juce::Slider slider;
+    };
+
+    // Construction.
+    void configureSlider (juce::Slider&, juce::Label&, const juce::String& text);
+    void configureLabel (juce::Label&, const juce::String& text, juce::Justification);
+    void configureDepthSlider (juce::Slider&);
+    void attachSlider (const char* parameterID, juce::Slider&);
+    void buildRouteRows();
+    void buildLfoRows();
+    void loadImages();
+
+    // Actions (presets, routing, artwork).
+    void refreshBankMenu();
+    void refreshPresetMenu();
+    void syncMotionRoutingControls();
+    void refreshCustomArtwork();
+    void promptLoadCustomArtwork();
+    void bankMenuChanged();
+    void presetMenuChanged();
+    void stepPreset (int step);
+    void savePreset();
+    void deletePreset();
+    void storeChosenArtwork (const juce::File& chosen);
+    void afterSoundChange();
+
+    // Painting.
+    void drawPanel (juce::Graphics&, juce::Rectangle<float> area, juce::Colour fill, juce::Colour outline, juce::Colour accent) const;
+    void drawSectionHeader (juce::Graphics&, juce::Rectangle<int> area, const juce::String& title, const juce::String& code, juce::Colour accent) const;
+
+    //==============================================================================
+    VelmoraSynthAudioProcessor& processor;
+    MotionDisplay motionDisplay;
+    std::unique_ptr<HalcyraLookAndFeel> lookAndFeel;
+
+    std::array<CaptionedSlider, numSliders> sliders;
+    juce::Label bankLabel, rateLabel, patternLabel, modeLabel, axisLabel, curveLabel,
+                oscALabel, oscBLabel, subLabel, subOctLabel;
+    juce::ToggleButton arpToggle { "Arp On" }, mirrorToggle { "Mirror" }, monoToggle { "Mono" }, syncToggle { "Sync" };
+    juce::ComboBox bankMenu, presetMenu, rateMenu, patternMenu, modeMenu, axisMenu, curveMenu,
+                   oscAMenu, oscBMenu, subMenu, subOctMenu;
+    juce::TextButton previousButton { "<" }, nextButton { ">" }, saveButton { "Store" }, deleteButton { "Delete" },
+                     artButton { "Load Art" }, clearArtButton { "Clear Art" };
+
+    std::array<juce::Label, 10> routeLabels;
+    std::array<juce::ComboBox, 10> routeTargets;
+    std::array<juce::Slider, 10> routeDepths;
+
+    std::array<juce::Label, 8> lfoLabels;
+    std::array<juce::ComboBox, 8> lfoTargets;
+    std::array<juce::Slider, 8> lfoRates, lfoDepths;
+
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+
+    std::unique_ptr<juce::FileChooser> artworkChooser;
+
+    juce::Image waveImage, faceplateImage, keyedLogo, customArtwork;
+
+    juce::Rectangle<int> headerArea, presetBarArea, ampArea, envArea, arpArea, nodeArea,
+                         toneArea, oscArea, filterArea, matrixArea, fxArea, headerInnerArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraSynthAudioProcessorEditor)
+};

@@ -1,0 +1,271 @@
+// What the window's menus and buttons do: banks and presets (choose, step, save, delete), the
+// motion-route and LFO rows, and the user's own artwork. Every action goes through the
+// processor and then brings the menus, route rows and artwork up to date.
+
+#include "plugin/PluginEditor.h"
+#include "plugin/FactoryPresets.h"
+
+namespace
+{
+constexpr int bankIdBase = 3000, factoryIdBase = 1000, userIdBase = 2000, targetIdBase = 100;
+
+juce::String factoryBankOf (int index)
+{
+    const auto& presets = velmora::getFactoryPresets();
+    return juce::isPositiveAndBelow (index, (int) presets.size()) ? velmora::sanitiseFactoryBankId (presets[(size_t) index].bankId)
+                                                                   : juce::String ("A");
+}
+
+int targetPosition (const juce::String& parameterId)
+{
+    const auto& choices = VelmoraSynthAudioProcessor::getMotionTargetChoicesInternal();
+    for (size_t k = 0; k < choices.size(); ++k)
+        if (parameterId == choices[k].parameterId)
+            return (int) k;
+    return 0;   // "None"
+}
+}
+
+//==============================================================================
+void VelmoraSynthAudioProcessorEditor::refreshBankMenu()
+{
+    bankMenu.clear (juce::dontSendNotification);
+    const auto ids = processor.getFactoryBankIds();
+    for (int p = 0; p < ids.size(); ++p)
+        bankMenu.addItem (processor.getFactoryBankDisplayName (ids[p]), bankIdBase + p);
+    bankMenu.setSelectedId (bankIdBase + juce::jmax (0, ids.indexOf (processor.getSelectedFactoryBank())), juce::dontSendNotification);
+}
+
+void VelmoraSynthAudioProcessorEditor::refreshPresetMenu()
+{
+    refreshBankMenu();
+    presetMenu.clear (juce::dontSendNotification);
+
+    const auto bank = processor.getSelectedFactoryBank();
+    const auto indices = processor.getFactoryPresetIndicesForBank (bank);
+    const auto& factory = velmora::getFactoryPresets();
+    presetMenu.addSectionHeading (processor.getFactoryBankDisplayName (bank));
+    for (int k : indices)
+        presetMenu.addItem (juce::isPositiveAndBelow (k, (int) factory.size()) ? juce::String (factory[(size_t) k].name) : juce::String(),
+                            factoryIdBase + k);
+
+    const auto& user = processor.getUserPresets();
+    if (! user.empty())
+    {
+        presetMenu.addSeparator();
+        presetMenu.addSectionHeading ("User Patches");
+        for (size_t u = 0; u < user.size(); ++u)
+            presetMenu.addItem (user[u].name, userIdBase + (int) u);
+    }
+
+    const int selectedUser = processor.getSelectedUserPresetIndex();
+    const int program = processor.getCurrentProgram();
+    const int selection = selectedUser >= 0 ? userIdBase + selectedUser
+                        : indices.contains (program) ? factoryIdBase + program
+                        : 0;
+    presetMenu.setSelectedId (selection, juce::dontSendNotification);
+    deleteButton.setEnabled (selectedUser >= 0);
+    repaint();   // the header shows the preset's name
+}
+
+void VelmoraSynthAudioProcessorEditor::bankMenuChanged()
+{
+    const int id = bankMenu.getSelectedId();
+    if (id >= bankIdBase)
+    {
+        const auto ids = processor.getFactoryBankIds();
+        const auto bank = velmora::sanitiseFactoryBankId (ids[id - bankIdBase]);
+        processor.setSelectedFactoryBank (bank);
+
+        // A factory sound follows the bank to its first preset; a user preset stays as it is.
+        if (processor.getSelectedUserPresetIndex() < 0)
+        {
+            const auto indices = processor.getFactoryPresetIndicesForBank (bank);
+            if (! indices.isEmpty() && factoryBankOf (processor.getCurrentProgram()) != bank)
+            {
+                processor.setCurrentProgram (indices.getFirst());
+                afterSoundChange();
+                return;
+            }
+        }
+    }
+    refreshPresetMenu();
+}
+
+void VelmoraSynthAudioProcessorEditor::presetMenuChanged()
+{
+    const int id = presetMenu.getSelectedId();
+    if (id >= userIdBase)
+        processor.loadUserPreset (id - userIdBase);
+    else if (id >= factoryIdBase)
+        processor.setCurrentProgram (id - factoryIdBase);
+    afterSoundChange();
+}
+
+void VelmoraSynthAudioProcessorEditor::afterSoundChange()
+{
+    syncMotionRoutingControls();
+    refreshCustomArtwork();
+    refreshPresetMenu();
+}
+
+void VelmoraSynthAudioProcessorEditor::stepPreset (int step)
+{
+    const int selectedUser = processor.getSelectedUserPresetIndex();
+    if (selectedUser >= 0)
+    {
+        const int n = (int) processor.getUserPresets().size();
+        if (n == 0)
+            return;
+        processor.loadUserPreset ((n + step + selectedUser) % n);
+    }
+    else
+    {
+        const auto indices = processor.getFactoryPresetIndicesForBank (processor.getSelectedFactoryBank());
+        const int n = indices.size();
+        if (n == 0)
+            return;
+        const int position = juce::jmax (0, indices.indexOf (processor.getCurrentProgram()));
+        processor.setCurrentProgram (indices[(step + n + position) % n]);
+    }
+    afterSoundChange();
+}
+
+void VelmoraSynthAudioProcessorEditor::savePreset()
+{
+    if (processor.getSelectedUserPresetIndex() >= 0)
+    {
+        processor.saveUserPreset (processor.getCurrentPresetDisplayName());   // over itself, by its own name
+        refreshPresetMenu();
+        return;
+    }
+
+    auto base = processor.getCurrentPresetDisplayName().trim();
+    if (base.isEmpty())
+        base = "Halcyra Patch";
+    // Names compare ignoring case in the store, so a candidate differing only in case would
+    // overwrite an existing patch: skip those too.
+    auto taken = [this] (const juce::String& name) { return processor.findUserPresetIndexByName (name) >= 0; };
+    auto candidate = base + " User";
+    for (int k = 2; taken (candidate); ++k)
+        candidate = base + " User " + juce::String (k);
+
+    if (processor.saveUserPreset (candidate))
+        refreshPresetMenu();
+}
+
+void VelmoraSynthAudioProcessorEditor::deletePreset()
+{
+    if (processor.getSelectedUserPresetIndex() < 0)
+        return;
+
+    // The answer may come after the window closed, or after the selection moved on: only the
+    // preset that was asked about is deleted, and only while the window exists.
+    const auto asked = processor.getUserPresets()[(size_t) processor.getSelectedUserPresetIndex()].name;
+    DeleteAnswer answer = [safe = juce::Component::SafePointer<VelmoraSynthAudioProcessorEditor> (this), asked] (bool confirmed) {
+        if (! confirmed || safe == nullptr)
+            return;
+        auto& p = safe->processor;
+        const int selected = p.getSelectedUserPresetIndex();
+        if (selected < 0 || ! p.getUserPresets()[(size_t) selected].name.equalsIgnoreCase (asked))
+            return;
+        p.deleteSelectedUserPreset();
+        safe->refreshPresetMenu();
+    };
+
+    if (askToConfirmDelete)
+    {
+        askToConfirmDelete (std::move (answer));
+        return;
+    }
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Delete Patch",
+                                        "Remove the selected user patch from Halcyra?", "Delete", "Cancel", this,
+                                        juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
+}
+
+//==============================================================================
+void VelmoraSynthAudioProcessorEditor::syncMotionRoutingControls()
+{
+    for (int i = 0; i < (int) routeTargets.size(); ++i)
+    {
+        routeTargets[(size_t) i].setSelectedId (targetIdBase + targetPosition (processor.getMotionRouteTarget (i)), juce::dontSendNotification);
+        routeDepths[(size_t) i].setValue (processor.getMotionRouteDepth (i) * 100.0, juce::dontSendNotification);
+    }
+    for (int j = 0; j < (int) lfoTargets.size(); ++j)
+        lfoTargets[(size_t) j].setSelectedId (targetIdBase + targetPosition (processor.getLfoTarget (j)), juce::dontSendNotification);
+}
+
+//==============================================================================
+void VelmoraSynthAudioProcessorEditor::refreshCustomArtwork()
+{
+    customArtwork = {};
+    const auto path = processor.getParameterState().state["customArtworkPath"].toString().trim();
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+    {
+        const juce::File file (path);
+        if (file.existsAsFile())
+            customArtwork = juce::ImageFileFormat::loadFrom (file);
+    }
+    clearArtButton.setEnabled (customArtwork.isValid() || path.isNotEmpty());
+    repaint();
+}
+
+void VelmoraSynthAudioProcessorEditor::promptLoadCustomArtwork()
+{
+    ArtworkAnswer answer = [safe = juce::Component::SafePointer<VelmoraSynthAudioProcessorEditor> (this)] (const juce::File& chosen) {
+        if (safe != nullptr)
+            safe->storeChosenArtwork (chosen);
+    };
+
+    if (askForArtworkFile)
+    {
+        askForArtworkFile (std::move (answer));
+        return;
+    }
+
+    artworkChooser = std::make_unique<juce::FileChooser> ("Load custom Halcyra artwork", juce::File(), "*.png;*.jpg;*.jpeg");
+    artworkChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 [answer] (const juce::FileChooser& chooser) { answer (chooser.getResult()); });
+}
+
+void VelmoraSynthAudioProcessorEditor::storeChosenArtwork (const juce::File& chosen)
+{
+    artworkChooser.reset();
+    if (chosen == juce::File() || ! chosen.exists() || chosen.isDirectory())
+        return;
+
+    if (! juce::ImageFileFormat::loadFrom (chosen).isValid())
+    {
+        if (reportArtworkLoadFailure)
+            reportArtworkLoadFailure();
+        else
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Artwork Load Failed",
+                                                    "Halcyra could not read that image. Use a PNG or JPEG file.", "OK", this);
+        return;
+    }
+
+    // A copy beside the user presets, so the sound keeps its picture when the original moves.
+    const auto dataRoot = velmora::UserPresetFile::dataRoot();
+    const auto folder = dataRoot.getChildFile ("Marrowfen").getChildFile ("Halcyra");
+    const auto older = dataRoot.getChildFile ("Quenmara").getChildFile ("Halcyra");
+    if (! folder.isDirectory() && older.isDirectory())
+        older.copyDirectoryTo (folder);
+
+    auto path = chosen.getFullPathName();
+    const auto artworkFolder = folder.getChildFile ("Artwork");
+    if (artworkFolder.createDirectory())
+    {
+        const auto destination = artworkFolder.getChildFile (juce::File::createLegalFileName (chosen.getFileName()));
+        if (destination == chosen)
+            path = destination.getFullPathName();   // chosen from the Artwork folder itself
+        else
+        {
+            destination.deleteFile();
+            if (chosen.copyFileTo (destination))
+                path = destination.getFullPathName();
+        }
+    }
+
+    processor.setCustomArtworkPath (path);
+    refreshCustomArtwork();
+}

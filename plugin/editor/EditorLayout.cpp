@@ -1,0 +1,243 @@
+// Where every control of the window sits: the window is cut strip by strip into the header,
+// the preset bar and nine panels, and each panel is cut into its rows and grids.
+
+#include "plugin/PluginEditor.h"
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+/** A grid of caption-over-bar cells: `columns` columns `pitchX` apart from x, rows `pitchY`
+    apart from y; each cell is `cellWidth` wide, its caption `captionHeight` high (from
+    `captionOffset` below the row top) over a bar `barHeight` high. */
+struct BarGrid
+{
+    int x, y, pitchX, pitchY, cellWidth, captionOffset, captionHeight, barHeight, columns;
+
+    Rect caption (int index) const
+    {
+        return { x + (index % columns) * pitchX, y + (index / columns) * pitchY + captionOffset, cellWidth, captionHeight };
+    }
+    Rect bar (int index) const { return caption (index).translated (0, captionHeight).withHeight (barHeight); }
+};
+}
+
+void VelmoraSynthAudioProcessorEditor::resized()
+{
+    auto place = [this] (SliderId id, Rect caption, Rect bar) {
+        sliders[(size_t) id].caption.setBounds (caption);
+        sliders[(size_t) id].slider.setBounds (bar);
+    };
+    auto placeGrid = [&place] (const BarGrid& grid, std::initializer_list<SliderId> cells) {
+        int index = 0;
+        for (auto id : cells)
+        {
+            place (id, grid.caption (index), grid.bar (index));
+            ++index;
+        }
+    };
+
+    // The window's areas.
+    auto area = getLocalBounds().reduced (20);
+    headerArea = area.removeFromTop (118);
+    headerInnerArea = headerArea.reduced (18);
+    area.removeFromTop (8);
+    presetBarArea = area.removeFromTop (52);
+    area.removeFromTop (12);
+    auto upper = area.removeFromTop (300);
+    area.removeFromTop (12);
+    auto lower = area;
+
+    ampArea = upper.removeFromLeft (304);
+    upper.removeFromLeft (12);
+    envArea = upper.removeFromLeft (238);
+    upper.removeFromLeft (12);
+    arpArea = upper.removeFromLeft (278);
+    upper.removeFromLeft (12);
+    nodeArea = upper;
+
+    toneArea = lower.removeFromLeft (286);
+    lower.removeFromLeft (12);
+    oscArea = lower.removeFromLeft (346);
+    lower.removeFromLeft (12);
+    filterArea = lower.removeFromLeft (286);
+    lower.removeFromLeft (12);
+    matrixArea = lower.removeFromLeft (308);
+    lower.removeFromLeft (12);
+    fxArea = lower;
+
+    // Preset bar.
+    {
+        auto row = presetBarArea.reduced (16, 12);
+        bankLabel.setBounds (row.removeFromLeft (42));
+        bankMenu.setBounds (row.removeFromLeft (220).reduced (4, 0));
+        row.removeFromLeft (6);
+        previousButton.setBounds (row.removeFromLeft (30).reduced (2, 0));
+        presetMenu.setBounds (row.removeFromLeft (300).reduced (4, 0));
+        nextButton.setBounds (row.removeFromLeft (30).reduced (2, 0));
+        row.removeFromLeft (8);
+        saveButton.setBounds (row.removeFromLeft (82).reduced (3, 0));
+        deleteButton.setBounds (row.removeFromLeft (86).reduced (3, 0));
+        row.removeFromLeft (8);
+        artButton.setBounds (row.removeFromLeft (96).reduced (3, 0));
+        clearArtButton.setBounds (row.removeFromLeft (96).reduced (3, 0));
+
+        // The humanizer has no cell in the ARP / MIRROR grid; the free end of this bar holds it,
+        // its caption at its left as the bank's is.
+        row.removeFromLeft (24);
+        sliders[human].caption.setJustificationType (juce::Justification::centredLeft);
+        const auto humanCaption = row.removeFromLeft (52);
+        place (human, humanCaption, row.removeFromLeft (220));
+    }
+
+    // AMP: the mono switch and glide curve, then a two-column grid of bars.
+    {
+        auto inner = ampArea.reduced (16);
+        inner.removeFromTop (54);
+        auto row = inner.removeFromTop (34);
+        monoToggle.setBounds (row.removeFromLeft (88));
+        row.removeFromLeft (8);
+        curveLabel.setBounds (row.removeFromLeft (44));
+        curveMenu.setBounds (row.removeFromLeft (138).reduced (2, 0));
+
+        const int pitchX = (ampArea.getWidth() - 28) / 2, pitchY = (ampArea.getHeight() - 120) / 4;
+        placeGrid ({ ampArea.getX() + 20, row.getBottom() + 8, pitchX, pitchY, pitchX - 12, 0, 18, pitchY - 12 - 18, 2 },
+                   { master, tune, aRef, width, glide, unison, detune, vintage });
+    }
+
+    // ENV: two knobs.
+    {
+        auto inner = envArea.reduced (16);
+        inner.removeFromTop (54);
+        const int pitchX = (envArea.getWidth() - 28) / 2;
+        const int captionY = inner.getY() + 2, knobY = captionY + 18;
+        int x = envArea.getX() + 20;
+        for (auto id : { attack, release })
+        {
+            place (id, { x, captionY, pitchX - 12, 18 }, { x, knobY, pitchX - 12, inner.getBottom() - 4 - knobY });
+            x += pitchX;
+        }
+    }
+
+    // ARP / MIRROR: four rows of switches and menus, then a grid of six bars.
+    {
+        auto inner = arpArea.reduced (16);
+        inner.removeFromTop (54);
+
+        auto row = inner.removeFromTop (30);
+        arpToggle.setBounds (row.removeFromLeft (74));
+        row.removeFromLeft (8);
+        rateLabel.setBounds (row.removeFromLeft (34).reduced (0, 2));
+        row.removeFromLeft (2);
+        rateMenu.setBounds (row.removeFromLeft (126));
+        inner.removeFromTop (5);
+
+        row = inner.removeFromTop (28);
+        patternLabel.setBounds (row.removeFromLeft (58).reduced (0, 2));
+        row.removeFromLeft (2);
+        patternMenu.setBounds (row.removeFromLeft (184));
+        inner.removeFromTop (4);
+
+        row = inner.removeFromTop (30);
+        mirrorToggle.setBounds (row.removeFromLeft (74));
+        row.removeFromLeft (8);
+        modeLabel.setBounds (row.removeFromLeft (42).reduced (0, 2));
+        row.removeFromLeft (2);
+        modeMenu.setBounds (row.removeFromLeft (118));
+        inner.removeFromTop (4);
+
+        row = inner.removeFromTop (28);
+        axisLabel.setBounds (row.removeFromLeft (42).reduced (0, 2));
+        row.removeFromLeft (2);
+        axisMenu.setBounds (row.removeFromLeft (200));
+        inner.removeFromTop (6);
+
+        const int pitchX = inner.getWidth() / 2;
+        const int pitchY = juce::jmax (24, inner.getHeight() / 3);
+        placeGrid ({ inner.getX() + 6, inner.getY(), pitchX, pitchY, pitchX - 12, 1, 12, pitchY - 14, 2 },
+                   { oct, gate, swing, mDepth, range, mDelay });
+    }
+
+    // NODE: the motion display over two columns of route rows (left hand, right hand).
+    {
+        auto inner = nodeArea.reduced (16);
+        inner.removeFromTop (54);
+        motionDisplay.setBounds (inner.removeFromTop (92));
+        inner.removeFromTop (8);
+        const int columnWidth = (inner.getWidth() - 10) / 2;
+        for (int i = 0; i < (int) routeLabels.size(); ++i)
+        {
+            const int column = i / 5, line = i % 5;
+            Rect row (inner.getX() + column * (columnWidth + 10), inner.getY() + line * 23, columnWidth, 20);
+            routeLabels[(size_t) i].setBounds (row.removeFromLeft (74));
+            routeTargets[(size_t) i].setBounds (row.removeFromLeft (144).reduced (2, 0));
+            row.removeFromLeft (4);
+            routeDepths[(size_t) i].setBounds (row.reduced (0, 1));
+        }
+    }
+
+    // TONE and FILTER: two-column grids of bars.
+    {
+        const int pitchX = (toneArea.getWidth() - 28) / 2, pitchY = (toneArea.getHeight() - 80) / 3;
+        placeGrid ({ toneArea.getX() + 20, toneArea.getY() + 72, pitchX, pitchY, pitchX - 12, 0, 18, pitchY - 12 - 18, 2 },
+                   { bloom, shimmer, motion, drift, air, character });
+    }
+    {
+        const int pitchX = (filterArea.getWidth() - 28) / 2, pitchY = (filterArea.getHeight() - 80) / 4;
+        placeGrid ({ filterArea.getX() + 20, filterArea.getY() + 72, pitchX, pitchY, pitchX - 12, 0, 18, pitchY - 12 - 18, 2 },
+                   { cutoff, reso, morph, drive, envAmt, velEnv, keyTrk });
+    }
+
+    // OSC: three shape rows, the sub octave and sync, then a three-column grid of levels.
+    {
+        auto inner = oscArea.reduced (14);
+        inner.removeFromTop (52);
+        const std::pair<juce::Label*, juce::ComboBox*> shapes[] = { { &oscALabel, &oscAMenu }, { &oscBLabel, &oscBMenu }, { &subLabel, &subMenu } };
+        for (const auto& [label, menu] : shapes)
+        {
+            auto row = inner.removeFromTop (28);
+            label->setBounds (row.removeFromLeft (52).reduced (0, 3));
+            menu->setBounds (row.reduced (2, 1));
+            inner.removeFromTop (5);
+        }
+        inner.removeFromTop (3);   // 8 between the shape rows and the sub octave
+        auto row = inner.removeFromTop (36);
+        subOctLabel.setBounds (row.removeFromLeft (58));
+        subOctMenu.setBounds (row.removeFromLeft (112).reduced (2, 2));
+        row.removeFromLeft (10);
+        syncToggle.setBounds (row.removeFromLeft (104));
+
+        const int pitchX = inner.getWidth() / 3;
+        placeGrid ({ inner.getX() + 6, row.getBottom() - 6, pitchX, 50, pitchX - 12, 0, 18, 20, 3 },
+                   { core, oscA, oscB, sub, fat, fmAmt, fmRatio, ring, pwm });
+    }
+
+    // MATRIX: eight LFO cells in two columns: caption, target menu, then rate and depth.
+    {
+        auto inner = matrixArea.reduced (16);
+        inner.removeFromTop (54);
+        const int cellWidth = (inner.getWidth() - 10) / 2;
+        for (int j = 0; j < (int) lfoLabels.size(); ++j)
+        {
+            const int x = inner.getX() + (j / 4) * (cellWidth + 10), y = inner.getY() + (j % 4) * 62;
+            lfoLabels[(size_t) j].setBounds (x, y, cellWidth, 12);
+            lfoTargets[(size_t) j].setBounds (x + 1, y + 12, cellWidth - 2, 20);
+            // Rate and depth side by side: stacked, the depth bar would get the cell's last
+            // 2 pixels and could not be seen or used.
+            const int half = (cellWidth - 3) / 2;
+            lfoRates[(size_t) j].setBounds (x, y + 34, half, 18);
+            lfoDepths[(size_t) j].setBounds (x + cellWidth - half, y + 34, half, 18);
+        }
+    }
+
+    // LITE FX: three knobs.
+    {
+        const int pitchX = (fxArea.getWidth() - 30) / 3;
+        int x = fxArea.getX() + 20;
+        for (auto id : { wow, flutter, sat })
+        {
+            place (id, { x, fxArea.getY() + 72, pitchX - 12, 18 }, { x, fxArea.getY() + 90, pitchX - 12, fxArea.getBottom() - 20 - (fxArea.getY() + 90) });
+            x += pitchX;
+        }
+    }
+}
