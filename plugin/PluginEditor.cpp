@@ -78,7 +78,10 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         { &subLabel, "Sub" }, { &subOctLabel, "Sub Oct" },
     };
     for (const auto& [label, text] : labels)
+    {
         configureLabel (*label, text, juce::Justification::centredLeft);
+        label->setComponentID (juce::String ("label:") + text);
+    }
 
     const std::pair<juce::Button*, const char*> buttonTexts[] = {
         { &previousButton, "<" }, { &nextButton, ">" }, { &saveButton, "SAVE" }, { &deleteButton, "DEL" },
@@ -113,6 +116,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         { &curveMenu, "combo:glideCurve" }, { &oscAMenu, "combo:oscAShape" }, { &oscBMenu, "combo:oscBShape" },
         { &subMenu, "combo:subShape" }, { &subOctMenu, "combo:subOctave" },
     };
+    motionDisplay.setComponentID ("motionDisplay");
     for (const auto& [combo, id] : comboIds)
     {
         combo->setComponentID (id);
@@ -227,6 +231,7 @@ void VelmoraSynthAudioProcessorEditor::buildRouteRows()
         configureLabel (label, source, juce::Justification::centredLeft);
         label.setColour (juce::Label::textColourId, Colour (0xffd9ebe6));
         label.setFont (juce::Font (10.0f, juce::Font::bold));
+        label.setComponentID ("routeLabel:" + juce::String (i));
 
         auto& menu = routeTargets[(size_t) i];
         menu.addSectionHeading ("Route Target");
@@ -265,6 +270,7 @@ void VelmoraSynthAudioProcessorEditor::buildLfoRows()
         configureLabel (label, name, juce::Justification::centredLeft);
         label.setColour (juce::Label::textColourId, Colour (0xfffbfcfc));
         label.setFont (juce::Font (10.0f, juce::Font::bold));
+        label.setComponentID ("lfoLabel:" + juce::String (j));
 
         auto& menu = lfoTargets[(size_t) j];
         menu.addSectionHeading ("Mod Target");
