@@ -181,8 +181,6 @@ TEST (LookAndFeel, KnobAtItsMinimumPointsAtTheStartAngle)
 
 TEST (MotionDisplay, BarsFollowTheHandsWithinTheirRows)
 {
-    // Editor size, 632 × 92: the left hand's X track is (45, 45, 266, 5), Lift (45, 55, 266, 5);
-    // the right hand's start at x 351. Bars are value × 266 long.
     auto paint = [] (int w, int h, const velmora::MotionState& m) {
         juce::Image image (juce::Image::ARGB, w, h, true);
         juce::Graphics g (image);
@@ -191,36 +189,38 @@ TEST (MotionDisplay, BarsFollowTheHandsWithinTheirRows)
     };
     auto barAt = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getGreen() > 150; };
 
+    // A display with room for five 9-pixel rows per hand (632 × 200): the left hand's tracks
+    // start at x 45 and are 266 long; X at y 45 … 68, the gate's at y 150 … 171.
     const velmora::MotionState rest;
-    auto image = paint (632, 92, rest);
-    for (int y : { 47, 57 })   // X and Lift at half length
-    {
-        EXPECT_TRUE (barAt (image, 45 + 133 - 4, y)) << y;
-        EXPECT_FALSE (barAt (image, 45 + 133 + 4, y)) << y;
-        EXPECT_TRUE (barAt (image, 351 + 133 - 4, y)) << y;
-    }
+    auto image = paint (632, 200, rest);
+    EXPECT_TRUE (barAt (image, 45 + 133 - 4, 55));    // X at half length
+    EXPECT_FALSE (barAt (image, 45 + 133 + 4, 55));
+    EXPECT_TRUE (barAt (image, 351 + 133 - 4, 55));   // the right hand's too
+    EXPECT_FALSE (barAt (image, 45 + 266 - 3, 160));  // gate off: no bar
 
     velmora::MotionState m;
     m.left.palmX = -0.5f;   // below 0: no bar
     m.left.lift = 7.0f;     // above 1: the full bar
-    m.left.pinch = 1.0f;    // its row is 2 pixels high: nothing drawn at all
-    image = paint (632, 92, m);
-    EXPECT_FALSE (barAt (image, 47, 47));
-    EXPECT_TRUE (barAt (image, 45 + 266 - 3, 57));
-    EXPECT_FALSE (barAt (image, 45 + 266 + 3, 57));
-    for (int y = 62; y < 66; ++y)
-        for (int x = 15; x < 311; ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            ASSERT_FALSE (c.getBlue() > c.getRed() + 40 && c.getAlpha() > 0) << x << "," << y;   // no blue pinch bar
-        }
-
-    // A taller display has room for the gate (its track at y 150 … 171): on, the full bar; off, none.
-    m = {};
-    m.left.gate = true;
+    m.left.gate = true;     // on: the full bar
     image = paint (632, 200, m);
+    EXPECT_FALSE (barAt (image, 47, 55));
+    EXPECT_TRUE (barAt (image, 45 + 266 - 3, 81));
+    EXPECT_FALSE (barAt (image, 45 + 266 + 3, 81));
     EXPECT_TRUE (barAt (image, 45 + 266 - 3, 160));
-    EXPECT_FALSE (barAt (paint (632, 200, {}), 45 + 266 - 3, 160));
+
+    // The window's own display (632 × 92) is too low for that: the legend gives way and each
+    // hand's five rows get 8 pixels (tracks 4 high at y 41, 50, 59, 68, 77), so pinch, openness
+    // and gate stay in view.
+    m = {};
+    m.left = { 1.0f, 1.0f, 1.0f, 1.0f, true };
+    image = paint (632, 92, m);
+    for (int y : { 43, 52, 61, 70, 79 })
+        EXPECT_TRUE (image.getPixelAt (300, y).getAlpha() > 200 && image.getPixelAt (300, y).getBrightness() > 0.6f) << y;
+    const auto pinch = image.getPixelAt (300, 61);
+    EXPECT_GT (pinch.getBlue(), pinch.getRed() + 20) << "the pinch bar is blue";
+    image = paint (632, 92, rest);
+    EXPECT_TRUE (barAt (image, 45 + 133 - 4, 43));
+    EXPECT_FALSE (barAt (image, 45 + 133 + 4, 43));
 
     // A narrow display still gives bars 20 pixels: palm X at 1 reaches 20 pixels right of its track.
     m = {};

@@ -8,13 +8,13 @@ namespace
 using juce::Colour;
 
 void drawHand (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& label,
-               const velmora::HandMotion& hand, Colour c)
+               const velmora::HandMotion& hand, Colour c, float minRowHeight)
 {
     g.setColour (c);
     g.setFont (juce::Font (10.5f, juce::Font::bold));
     g.drawText (label, r.removeFromTop (12.0f).toNearestInt(), juce::Justification::centredLeft, true);
 
-    const float rowHeight = juce::jmax ((r.getHeight() - 4.0f) / 5.0f, 9.0f);
+    const float rowHeight = juce::jmax ((r.getHeight() - 4.0f) / 5.0f, minRowHeight);
     const float longest = juce::jmax (r.getWidth() - 30.0f, 20.0f);
 
     const struct { const char* name; float value; Colour colour; } rows[] = {
@@ -90,17 +90,31 @@ void MotionDisplay::paintMotion (juce::Graphics& g, int width, int height, const
     g.setFont (juce::Font (11.5f, juce::Font::bold));
     g.drawText ("NODE // LIVE", b.removeFromTop (18.0f).toNearestInt(), juce::Justification::centredLeft, true);
 
+    // Each hand needs its 12-pixel label and five rows of 9. A display too low for that (the
+    // window's own is 92 pixels) drops the legend, which only repeats the row labels, and gives
+    // the rows what there is, so that pinch, openness and gate stay in view.
+    constexpr float labelHeight = 12.0f, rowsNeeded = 5.0f * 9.0f + 4.0f;
     auto content = b.reduced (10.0f, 8.0f);
-    const auto legend = content.removeFromBottom (14.0f);
+    const bool compact = content.getHeight() - 14.0f - 2.0f - labelHeight < rowsNeeded;
+    juce::Rectangle<float> legend;
+    if (compact)
+        content = b.reduced (10.0f, 4.0f);
+    else
+        legend = content.removeFromBottom (14.0f);
+
     auto left = content.removeFromLeft ((content.getWidth() - 8.0f) / 2.0f);
     content.removeFromLeft (8.0f);
     auto right = content;
 
-    drawHand (g, left.reduced (1.0f), "LEFT", motion.left, Colour (0xffd9ebe6));
-    drawHand (g, right.reduced (1.0f), "RIGHT", motion.right, Colour (0xfffbfcfc));
+    const float minRowHeight = compact ? 4.0f : 9.0f;
+    drawHand (g, left.reduced (1.0f), "LEFT", motion.left, Colour (0xffd9ebe6), minRowHeight);
+    drawHand (g, right.reduced (1.0f), "RIGHT", motion.right, Colour (0xfffbfcfc), minRowHeight);
 
-    g.setColour (Colour (0xd68f9594));
-    g.setFont (juce::Font (9.0f, juce::Font::plain));
-    g.drawFittedText ("L/R: X  LIFT  PINCH  OPEN  GATE  |  CC VECTORS: WRIST + INDEX XY",
-                      legend.reduced (2.0f, 0.0f).toNearestInt(), juce::Justification::centredLeft, 1);
+    if (! legend.isEmpty())
+    {
+        g.setColour (Colour (0xd68f9594));
+        g.setFont (juce::Font (9.0f, juce::Font::plain));
+        g.drawFittedText ("L/R: X  LIFT  PINCH  OPEN  GATE  |  CC VECTORS: WRIST + INDEX XY",
+                          legend.reduced (2.0f, 0.0f).toNearestInt(), juce::Justification::centredLeft, 1);
+    }
 }
