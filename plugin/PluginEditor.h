@@ -44,6 +44,16 @@ public:
 
     const juce::Image& getCustomArtwork() const noexcept { return customArtwork; }
 
+    /** Replaces the decoded pictures (an invalid image stands for one that did not decode), so
+        that tests can paint the window as it looks when a picture fails. */
+    void replacePictures (const juce::Image& wave, const juce::Image& faceplate, const juce::Image& keyedLogoImage)
+    {
+        waveImage = wave;
+        faceplateImage = faceplate;
+        keyedLogo = keyedLogoImage;
+        repaint();
+    }
+
 private:
     struct CaptionedSlider
     {
