@@ -3,6 +3,8 @@
 // control kind drawn once through the look and feel. Software rendering into an image, as JUCE
 // paints on Linux.
 
+#include "plugin/PluginEditor.h"
+#include "plugin/UserPresetFile.h"
 #include "plugin/editor/HalcyraLookAndFeel.h"
 #include "plugin/editor/MotionDisplay.h"
 
@@ -22,6 +24,53 @@ void paintRepeatedly (benchmark::State& state, juce::Component& c)
         benchmark::DoNotOptimize (image.getPixelAt (0, 0));
     }
     c.setLookAndFeel (nullptr);
+}
+
+/** A window on a fresh instance, its user data in a throw-away folder. */
+struct Window
+{
+    Window()
+    {
+        root.getFile().createDirectory();
+        velmora::UserPresetFile::setDataRootOverride (root.getFile());
+        editor.reset (processor.createEditor());
+    }
+    ~Window()
+    {
+        editor.reset();
+        velmora::UserPresetFile::setDataRootOverride ({});
+    }
+
+    juce::TemporaryFile root;
+    VelmoraSynthAudioProcessor processor { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+void WindowFullPaint (benchmark::State& state)
+{
+    Window window;
+    juce::Image image (juce::Image::ARGB, 1560, 900, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        window.editor->paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+}
+
+/** What each of the display's 30 repaints a second costs: the window's layers behind its area
+    (it is not opaque) and the display itself. */
+void WindowMotionDisplayArea (benchmark::State& state)
+{
+    Window window;
+    juce::Image image (juce::Image::ARGB, 1560, 900, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (892, 280, 632, 92);
+        window.editor->paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (900, 300));
+    }
 }
 
 void MotionDisplayRepaint (benchmark::State& state)
@@ -91,6 +140,8 @@ void ComboList (benchmark::State& state)
 }
 }
 
+BENCHMARK (WindowFullPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (WindowMotionDisplayArea)->Unit (benchmark::kMicrosecond);
 BENCHMARK (MotionDisplayRepaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BarSlider)->Name ("Control/BarSlider")->Unit (benchmark::kMicrosecond);
 BENCHMARK (Knob)->Name ("Control/Knob")->Unit (benchmark::kMicrosecond);

@@ -51,8 +51,12 @@ public:
         waveImage = wave;
         faceplateImage = faceplate;
         keyedLogo = keyedLogoImage;
+        backgroundCache = {};
         repaint();
     }
+
+    /** Paints every layer afresh instead of copying the fixed ones (tests compare the two). */
+    void setBackgroundCacheEnabled (bool enabled) { backgroundCacheEnabled = enabled; backgroundCache = {}; }
 
 private:
     struct CaptionedSlider
@@ -85,6 +89,8 @@ private:
     void afterSoundChange();
 
     // Painting.
+    void paintBackgroundLayers (juce::Graphics&);
+    void paintHeaderTexts (juce::Graphics&);
     void drawPanel (juce::Graphics&, juce::Rectangle<float> area, juce::Colour fill, juce::Colour outline, juce::Colour accent) const;
     void drawSectionHeader (juce::Graphics&, juce::Rectangle<int> area, const juce::String& title, const juce::String& code, juce::Colour accent) const;
 
@@ -117,6 +123,8 @@ private:
     std::unique_ptr<juce::FileChooser> artworkChooser;
 
     juce::Image waveImage, faceplateImage, keyedLogo, customArtwork;
+    juce::Image backgroundCache;   // the fixed layers, painted once (see paint)
+    bool backgroundCacheEnabled = true;
 
     juce::Rectangle<int> headerArea, presetBarArea, ampArea, envArea, arpArea, nodeArea,
                          toneArea, oscArea, filterArea, matrixArea, fxArea, headerInnerArea;

@@ -119,6 +119,10 @@ TEST_F (EditorPainting, TheSameEveryTimeWithItsFixedStars)
     const auto first = snapshot(), second = snapshot();
     EXPECT_EQ (differingPixels (first, second, first.getBounds(), 0), 0);
 
+    // The fixed layers are copied from a picture painted once; painted afresh, they are the same.
+    editor->setBackgroundCacheEnabled (false);
+    EXPECT_EQ (differingPixels (first, snapshot(), first.getBounds(), 0), 0);
+
     const auto stars = makeStarField (1560.0f, 900.0f);
     EXPECT_NEAR (stars[0].x, 1532.22f, 0.01f);
     for (size_t i = 0; i < stars.size(); ++i)

@@ -207,6 +207,7 @@ void VelmoraSynthAudioProcessorEditor::refreshCustomArtwork()
             customArtwork = juce::ImageFileFormat::loadFrom (file);
     }
     clearArtButton.setEnabled (customArtwork.isValid() || path.isNotEmpty());
+    backgroundCache = {};   // the artwork is one of its layers
     repaint();
 }
 

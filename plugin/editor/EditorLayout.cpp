@@ -24,6 +24,8 @@ struct BarGrid
 
 void VelmoraSynthAudioProcessorEditor::resized()
 {
+    backgroundCache = {};
+
     auto place = [this] (SliderId id, Rect caption, Rect bar) {
         sliders[(size_t) id].caption.setBounds (caption);
         sliders[(size_t) id].slider.setBounds (bar);

@@ -53,6 +53,29 @@ void VelmoraSynthAudioProcessorEditor::loadImages()
 
 void VelmoraSynthAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Everything below the header's texts depends only on the pictures and the layout: it is
+    // painted once into an image and copied after that (the motion display repaints 30 times a
+    // second, and the window behind it with it). The copy is opaque, so the pixels are the same
+    // as painting the layers afresh. Scaled contexts paint afresh, to stay sharp.
+    if (backgroundCacheEnabled && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    {
+        if (! backgroundCache.isValid())
+        {
+            backgroundCache = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
+            juce::Graphics cacheGraphics (backgroundCache);
+            paintBackgroundLayers (cacheGraphics);
+        }
+        g.drawImageAt (backgroundCache, 0, 0);
+    }
+    else
+    {
+        paintBackgroundLayers (g);
+    }
+    paintHeaderTexts (g);
+}
+
+void VelmoraSynthAudioProcessorEditor::paintBackgroundLayers (juce::Graphics& g)
+{
     const float w = (float) getWidth(), h = (float) getHeight();
     const auto window = getLocalBounds().toFloat();
 
@@ -209,7 +232,10 @@ void VelmoraSynthAudioProcessorEditor::paint (juce::Graphics& g)
         g.fillEllipse (screen.getX() + 70.0f, screen.getBottom() - 48.0f, 3.5f, 3.5f);
     }
 
-    // The header's texts.
+}
+
+void VelmoraSynthAudioProcessorEditor::paintHeaderTexts (juce::Graphics& g)
+{
     const int hx = headerArea.getX(), hy = headerArea.getY();
     g.setColour (Colour (0xd68f9594));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
