@@ -213,6 +213,26 @@ void VelmoraSynthAudioProcessor::updateVoices (const VoiceRenderConfig& config) 
         v->setRenderConfig (config);
 }
 
+void VelmoraSynthAudioProcessor::endEverythingOnPanic (const juce::MidiBuffer& hostMidi) noexcept
+{
+    // "All notes off" and "all sound off" (a host's stop or panic) end every note, whatever the
+    // transforms hold: the arpeggiator would otherwise keep playing keys it still thinks are
+    // down, and it hides the message from the synthesisers.
+    bool panic = false;
+    for (const auto m : hostMidi)
+        if (m.numBytes >= 3 && (m.data[0] & 0xf0) == 0xb0 && (m.data[1] == 120 || m.data[1] == 123))
+            panic = true;
+    if (! panic)
+        return;
+
+    polySynth.allNotesOff (0, true);
+    monoSynth.allNotesOff (0, true);
+    arpeggiator.reset();
+    monoStage.reset();
+    humanizer.reset();
+    resetMirrorState();
+}
+
 double VelmoraSynthAudioProcessor::hostTempo() const
 {
     if (auto* head = getPlayHead())
@@ -340,6 +360,7 @@ void VelmoraSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     handleModeChange();
     updateVoices (voiceConfig);
 
+    endEverythingOnPanic (midiMessages);
     buildWorkingMidi (midiMessages, numSamples);
 
     const bool mono = blockParameters.rawOn (param::monoMode);

@@ -148,6 +148,7 @@ private:
     void readBlockParameters (const velmora::MotionState& motion) noexcept;
     void handleModeChange() noexcept;
     void updateVoices (const velmora::VoiceRenderConfig& config) noexcept;
+    void endEverythingOnPanic (const juce::MidiBuffer& hostMidi) noexcept;
     void buildWorkingMidi (const juce::MidiBuffer& hostMidi, int numSamples);
     void transformMidi (bool mono, bool mirror, int numSamples);
     double hostTempo() const;

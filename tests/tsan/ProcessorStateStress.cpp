@@ -1,7 +1,9 @@
-// Built with ThreadSanitizer over the whole processor and JUCE: the message thread loads factory
-// presets, restores host state and user presets and rewires routes while the audio thread
+// Built with ThreadSanitizer over the whole processor and JUCE: the message thread does what the
+// window does (loads factory presets, saves, loads and deletes user presets, rewires routes and
+// LFO targets, saves and restores state, opens and paints the window) while the audio thread
 // renders. TSan reports any data race between them and fails the run.
 
+#include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/UserPresetFile.h"
 
@@ -64,8 +66,23 @@ int main()
             proc.setStateInformation (s.getData(), (int) s.getSize());
             if (i % 10 == 0)
                 proc.loadUserPreset (0);
+            if (i % 7 == 0)
+                proc.saveUserPreset ("Stress " + juce::String (i % 3));
+            if (i % 11 == 0 && proc.getUserPresets().size() > 1)
+            {
+                proc.loadUserPreset ((int) proc.getUserPresets().size() - 1);
+                proc.deleteSelectedUserPreset();
+            }
+            proc.setMotionRouteTarget (i % 10, i % 3 == 0 ? "cutoff" : (i % 3 == 1 ? "mirrorDelayMs" : ""));
             juce::MemoryBlock saved;
             proc.getStateInformation (saved);
+            if (i % 13 == 0)
+            {
+                std::unique_ptr<juce::AudioProcessorEditor> editor (proc.createEditor());
+                juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+                juce::Graphics g (image);
+                editor->paintEntireComponent (g, false);
+            }
         }
         running = false;
         audio.join();

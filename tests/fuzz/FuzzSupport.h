@@ -1,0 +1,66 @@
+#pragma once
+
+// What every fuzz target shares: JUCE set up once, user data in a throw-away folder, and the
+// checks that must hold after any input.
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/UserPresetFile.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+namespace fuzzsupport
+{
+
+inline void setUp()
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+    static const juce::TemporaryFile root;
+    root.getFile().createDirectory();
+    velmora::UserPresetFile::setDataRootOverride (root.getFile());
+}
+
+/** A failed check is a finding: abort, so libFuzzer keeps the input. */
+inline void require (bool condition)
+{
+    if (! condition)
+        std::abort();
+}
+
+/** Every parameter finite and within its range. */
+inline void requireParametersSound (VelmoraSynthAudioProcessor& proc)
+{
+    for (auto* p : proc.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const float v = proc.getParameterState().getRawParameterValue (ranged->getParameterID())->load();
+        const auto& range = ranged->getNormalisableRange();
+        require (std::isfinite (v) && v >= range.start && v <= range.end);
+    }
+}
+
+/** One block with a chord: the output is finite. */
+inline void requireFiniteBlock (VelmoraSynthAudioProcessor& proc)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), 10);
+    proc.processBlock (buffer, midi);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            require (std::isfinite (buffer.getSample (ch, i)));
+}
+
+/** The state the processor saves restores to the same state. */
+inline void requireStateRoundTrip (VelmoraSynthAudioProcessor& proc)
+{
+    juce::MemoryBlock first, second;
+    proc.getStateInformation (first);
+    proc.setStateInformation (first.getData(), (int) first.getSize());
+    proc.getStateInformation (second);
+    require (first == second);
+}
+
+} // namespace fuzzsupport
