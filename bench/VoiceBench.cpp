@@ -149,6 +149,53 @@ void playedBlockSpread (benchmark::State& state)
 
 }
 
+/** Denormals: a block of silence long after a release (filters, envelopes and the tape decaying
+    towards zero) against a block of silence on a fresh instance. Reports the ratio of their
+    typical costs; it should stay near 1 (the block driver flushes denormals). */
+static void SilenceAfterLongRelease (benchmark::State& state)
+{
+    auto threadSeconds = [] { timespec t {}; clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t); return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec; };
+    auto medianBlock = [&] (VelmoraSynthAudioProcessor& proc) {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer none;
+        std::vector<double> costs;
+        for (int b = 0; b < 400; ++b)
+        {
+            const double start = threadSeconds();
+            proc.processBlock (buffer, none);
+            costs.push_back (threadSeconds() - start);
+        }
+        std::sort (costs.begin(), costs.end());
+        return costs[costs.size() / 2];
+    };
+
+    double ratio = 0.0;
+    for (auto _ : state)
+    {
+        VelmoraSynthAudioProcessor released { VelmoraSynthAudioProcessor::MotionInput::controllersOnly }, fresh { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+        for (auto* p : { &released, &fresh })
+        {
+            p->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            p->prepareToPlay (sampleRate, blockSize);
+        }
+        bench::setParam (released, "release", 6.0f);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer chord, off, none;
+        for (int n : heldNotes)
+        {
+            chord.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
+            off.addEvent (juce::MidiMessage::noteOff (1, n), 0);
+        }
+        released.processBlock (buffer, chord);
+        for (int b = 0; b < 200; ++b) released.processBlock (buffer, none);
+        released.processBlock (buffer, off);
+        for (int b = 0; b < (int) (20.0 * sampleRate / blockSize); ++b)   // the release, the tape's memory, then long decay
+            released.processBlock (buffer, none);
+        ratio = medianBlock (released) / medianBlock (fresh);
+    }
+    state.counters["silence_after_release_over_fresh"] = ratio;
+}
+
 static void DefaultSoundTenNotes (benchmark::State& s) { runHeldChord (s, Sound::defaults); }
 static void WorstCaseTenVoicesFiveUnison (benchmark::State& s) { runHeldChord (s, Sound::worstCase); }
 static void MirrorCoreTenNotes (benchmark::State& s) { runHeldChord (s, Sound::mirrorCore); }
@@ -157,6 +204,7 @@ BENCHMARK (DefaultSoundTenNotes)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (WorstCaseTenVoicesFiveUnison)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (MirrorCoreTenNotes)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (playedBlockSpread)->Name ("MirrorCorePlayedBlockSpread")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (SilenceAfterLongRelease)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 int main (int argc, char** argv)
 {
