@@ -3,6 +3,7 @@
 #   run_host_test.sh lv2-metadata  LV2_DIR RENDER_BIN
 #   run_host_test.sh jalv-lv2      LV2_DIR
 #   run_host_test.sh ardour-vst3   VST3_DIR
+#   run_host_test.sh ardour-lv2    LV2_DIR
 # Every run works in its own temporary HOME, so no host configuration or cache of the user is
 # read or written.
 set -euo pipefail
@@ -62,26 +63,34 @@ case "$1" in
     "$PY" "$HERE/check_audio.py" "$OUT"
     ;;
 
-  ardour-vst3)
+  ardour-vst3|ardour-lv2)
     need ardour7-lua
-    export VST3_PATH="$2"
+    FORMAT="${1#ardour-}"
     "$PY" "$HERE/make_phrase.py" "$WORK/phrase.mid"
     mkdir -p "$HOME/.config/ardour7/export"
     cp "$HERE/float32.preset" "$HOME/.config/ardour7/export/"
-    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$2/Halcyra.vst3" > "$WORK/scan.log" 2>&1 \
-      || { echo "FAIL: Ardour's VST3 scanner rejected the plug-in"; cat "$WORK/scan.log"; exit 1; }
+    if [ "$FORMAT" = vst3 ]; then
+      export VST3_PATH="$2"
+      PLUGIN=Halcyra
+      LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$2/Halcyra.vst3" > "$WORK/scan.log" 2>&1 \
+        || { echo "FAIL: Ardour's VST3 scanner rejected the plug-in"; cat "$WORK/scan.log"; exit 1; }
+    else
+      export LV2_PATH="$2"
+      PLUGIN="$URI"
+    fi
     # Ardour 7.3 headless now and then saves a new session whose instrument track exports
     # silence although the instrument renders sound in it (the plug-in's own output was seen to be
-    # non-silent in such runs); such a session is made again, and the retry is reported.
+    # non-silent in such runs, with either format); such a session is made again, and the retry
+    # is reported.
     for attempt in 1 2 3; do
       NAME="session$attempt"; SESSION="$WORK/$NAME"
-      ardour7-lua "$HERE/create.lua" "$SESSION" "$NAME" Halcyra > "$WORK/create.log" 2>&1 || true
-      grep -q "^instrument:.*Halcyra" "$WORK/create.log" || { echo "FAIL: Ardour did not load the VST3"; cat "$WORK/create.log"; exit 1; }
+      ardour7-lua "$HERE/create.lua" "$SESSION" "$NAME" "$PLUGIN" > "$WORK/create.log" 2>&1 || true
+      grep -q "^instrument:.*Halcyra" "$WORK/create.log" || { echo "FAIL: Ardour did not load the $FORMAT plug-in"; cat "$WORK/create.log"; exit 1; }
       "$PY" "$HERE/ardour_add_midi_region.py" "$SESSION" "$NAME" Synth "$WORK/phrase.mid" 3
-      ardour7-lua "$HERE/render.lua" "$SESSION" "$NAME" "$WORK/out" vst3 > "$WORK/render.log" 2>&1 || true
+      ardour7-lua "$HERE/render.lua" "$SESSION" "$NAME" "$WORK/out" "$FORMAT" > "$WORK/render.log" 2>&1 || true
       grep -E "^(export|dsp-stats)" "$WORK/render.log" || true
       grep -q "export ok=true" "$WORK/render.log" || { echo "FAIL: Ardour's export failed"; cat "$WORK/render.log"; exit 1; }
-      "$PY" "$HERE/check_audio.py" "$WORK/out/vst3.wav" && exit 0
+      "$PY" "$HERE/check_audio.py" "$WORK/out/$FORMAT.wav" && exit 0
       echo "session $attempt exported silence; making it again"
     done
     exit 1
@@ -109,6 +118,24 @@ case "$1" in
     echo "a second save stored an identical state"
     ;;
 
+  ardour-lv2-state)
+    # The same through the LV2: the state survives saving and reloading an Ardour session.
+    need ardour7-lua
+    export LV2_PATH="$2"
+    SESSION="$WORK/state"
+    ardour7-lua "$HERE/create.lua" "$SESSION" state "$URI" > "$WORK/create.log" 2>&1 || true
+    grep -q "^instrument:.*Halcyra" "$WORK/create.log" || { echo "FAIL: Ardour did not load the LV2"; cat "$WORK/create.log"; exit 1; }
+    "$PY" "$HERE/lv2_state.py" "$SESSION" set
+    ardour7-lua "$HERE/resave.lua" "$SESSION" state > "$WORK/resave1.log" 2>&1 || true
+    grep -q "^resaved" "$WORK/resave1.log" || { echo "FAIL: Ardour could not reload the session"; cat "$WORK/resave1.log"; exit 1; }
+    "$PY" "$HERE/lv2_state.py" "$SESSION" check
+    FIRST=$("$PY" "$HERE/lv2_state.py" "$SESSION" digest)
+    ardour7-lua "$HERE/resave.lua" "$SESSION" state > "$WORK/resave2.log" 2>&1 || true
+    SECOND=$("$PY" "$HERE/lv2_state.py" "$SESSION" digest)
+    [ "$FIRST" = "$SECOND" ] || { echo "FAIL: a second save after reload stored a different state ($FIRST / $SECOND)"; exit 1; }
+    echo "a second save stored an identical state"
+    ;;
+
   *)
-    echo "usage: $0 lv2-metadata|jalv-lv2|ardour-vst3|ardour-vst3-state ..." >&2; exit 2 ;;
+    echo "usage: $0 lv2-metadata|jalv-lv2|ardour-vst3|ardour-lv2|ardour-vst3-state|ardour-lv2-state ..." >&2; exit 2 ;;
 esac
