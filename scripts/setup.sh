@@ -14,6 +14,7 @@ BUILD_PKGS=(
 HOST_PKGS=(
   xvfb xauth lilv-utils lv2-dev sordi ardour jalv jackd2 jack-capture python3-jack-client
   python3-mido python3-numpy python3-soundfile qemu-user imagemagick
+  clang-14 libclang-rt-14-dev
 )
 
 pkgs=("${BUILD_PKGS[@]}")

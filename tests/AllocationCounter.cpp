@@ -2,16 +2,14 @@
 
 #include <cstdlib>
 
-// Every heap allocation of the process goes through malloc and its relatives (operator new,
-// JUCE's HeapBlock and the C library alike), so the test binary interposes those and counts the
-// calls made by a thread while it has a counter alive. glibc's own entry points do the work.
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-}
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define HALCYRA_ASAN 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+ #define HALCYRA_ASAN 1
+#endif
 
 namespace
 {
@@ -23,6 +21,28 @@ namespace
         if (activeCounters > 0)
             ++allocations;
     }
+}
+
+#if HALCYRA_ASAN
+// Under AddressSanitizer malloc belongs to the sanitizer; it reports every allocation to a hook.
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+    void onMalloc (const volatile void*, std::size_t) { note(); }
+    void onFree (const volatile void*) {}
+    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree);
+}
+#else
+// Every heap allocation of the process goes through malloc and its relatives (operator new,
+// JUCE's HeapBlock and the C library alike), so the test binary interposes those and counts the
+// calls made by a thread while it has a counter alive. glibc's own entry points do the work.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
 }
 
 extern "C"
@@ -39,6 +59,7 @@ int posix_memalign (void** out, std::size_t a, std::size_t size)
     return *out != nullptr ? 0 : 12;   // ENOMEM
 }
 }
+#endif
 
 namespace testsupport
 {
