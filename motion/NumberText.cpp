@@ -17,35 +17,39 @@ double readNumberText (const char* text, std::size_t length) noexcept
     if (text == nullptr || length > maxNumberTextLength)
         return std::numeric_limits<double>::quiet_NaN();
 
+    // Numbers are ASCII: a byte of 0x80 and above would be decoded by JUCE as UTF-8 (a lone
+    // 0xad reads as '-'), so it is made a plain letter, which ends the number there. Then every
+    // exponent's digits are bounded, wherever the text has one; four digits already take any
+    // double to zero or infinity.
+    char ascii[maxNumberTextLength];
+    for (std::size_t i = 0; i < length; ++i)
+        ascii[i] = (unsigned char) text[i] >= 0x80 ? 'x' : text[i];
+
     char chars[maxNumberTextLength + 1];
-    std::memcpy (chars, text, length);
-    chars[length] = '\0';
-
-    // Find the exponent the way JUCE's reader walks the text: white space, a sign, then digits
-    // with at most one point.
-    std::size_t i = 0;
-    while (i < length && juce::CharacterFunctions::isWhitespace (chars[i])) ++i;
-    if (i < length && (chars[i] == '-' || chars[i] == '+')) ++i;
-    bool point = false;
-    for (; i < length && (isDigit (chars[i]) || (! point && chars[i] == '.')); ++i)
-        point = point || chars[i] == '.';
-
-    if (i < length && (chars[i] == 'e' || chars[i] == 'E'))
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < length;)
     {
-        std::size_t d = i + 1;
-        if (d < length && (chars[d] == '-' || chars[d] == '+')) ++d;
-        std::size_t first = d;
-        while (first < length && chars[first] == '0') ++first;
-        std::size_t end = first;
-        while (end < length && isDigit (chars[end])) ++end;
+        const char c = ascii[i++];
+        chars[out++] = c;
+        if (c != 'e' && c != 'E')
+            continue;
 
-        // Four digits already take any double to zero or infinity: the rest change nothing.
-        if (end - first > 4)
+        if (i < length && (ascii[i] == '-' || ascii[i] == '+'))
+            chars[out++] = ascii[i++];
+        while (i < length && ascii[i] == '0' && i + 1 < length && isDigit (ascii[i + 1]))
+            ++i;   // leading zeros say nothing
+        std::size_t digits = 0;
+        while (i < length && isDigit (ascii[i]))
         {
-            std::memcpy (chars + first, "9999", 4);
-            chars[first + 4] = '\0';
+            if (digits < 4)
+                chars[out++] = ascii[i];
+            ++digits;
+            ++i;
         }
+        if (digits > 4)
+            std::memcpy (chars + out - 4, "9999", 4);
     }
+    chars[out] = '\0';
 
     return juce::CharacterFunctions::getDoubleValue (juce::CharPointer_UTF8 (chars));
 }

@@ -8,13 +8,13 @@ namespace velmora
 
 void sanitiseStateTree (juce::ValueTree& tree)
 {
-    static const juce::Identifier paramType ("PARAM"), idName ("id"), valueName ("value");
+    static const juce::Identifier idName ("id"), valueName ("value");
     const auto& specs = parameterSpecs();
 
+    // JUCE's parameter tree takes a parameter's value from the first child whose "id" names it,
+    // whatever the child's type: every such child is repaired, not only "PARAM" ones.
     for (auto child : tree)
     {
-        if (! child.hasType (paramType))
-            continue;
         const int index = findParameterIndex (child[idName].toString());
         if (index < 0 || ! child.hasProperty (valueName))
             continue;

@@ -351,8 +351,10 @@ TEST (HostState, NonFiniteStoredValuesTakeTheirDefaults)
     juce::String params;
     for (const auto* id : { "tapeWow", "tapeFlutter", "vintageAmount", "lfo4Depth", "lfo5Depth", "masterVolume", "cutoff" })
         params << "<PARAM id=\"" << id << "\" value=\"" << (juce::String (id) == "cutoff" ? "-nan" : "nan") << "\"/>";
+    // (The fuzzer found the last one: JUCE takes a value from any child whose id names a parameter.)
     const auto data = wrap ("<PARAMETERS motionRoute0Depth=\"inf\" motionRoute1Depth=\"1e39\" motionRoute2Depth=\"nan\""
-                            " motionRoute3Depth=\"1e9999999999\">" + params + "<PARAM id=\"fmAmount\" value=\"1e99999999999\"/></PARAMETERS>");
+                            " motionRoute3Depth=\"1e9999999999\">" + params + "<PARAM id=\"fmAmount\" value=\"1e99999999999\"/>"
+                            "<PpRAM id=\"lfo6Depth\" value=\"nan\"/></PARAMETERS>");
     proc.setStateInformation (data.getData(), (int) data.getSize());
 
     for (auto* p : proc.getParameters())

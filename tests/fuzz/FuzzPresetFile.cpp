@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    static auto& proc = *new VelmoraSynthAudioProcessor (VelmoraSynthAudioProcessor::MotionInput::controllersOnly);   // never torn down
     static const juce::File file = velmora::UserPresetFile::dataRoot().getChildFile ("fuzz-UserPatches.xml");
 
     file.replaceWithData (data, size);

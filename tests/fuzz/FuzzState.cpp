@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
+    static auto& proc = *new VelmoraSynthAudioProcessor (VelmoraSynthAudioProcessor::MotionInput::controllersOnly);   // never torn down
     static const bool prepared = [] { proc.setRateAndBufferSizeDetails (48000.0, 256); proc.prepareToPlay (48000.0, 256); return true; }();
     juce::ignoreUnused (prepared);
 

@@ -15,10 +15,12 @@ namespace fuzzsupport
 
 inline void setUp()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static const juce::TemporaryFile root;
-    root.getFile().createDirectory();
-    velmora::UserPresetFile::setDataRootOverride (root.getFile());
+    // Never torn down: libFuzzer leaves through exit(), after which nothing of JUCE may run.
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-fuzz", "", false);
+    root.createDirectory();
+    velmora::UserPresetFile::setDataRootOverride (root);
 }
 
 /** A failed check is a finding: abort, so libFuzzer keeps the input. */

@@ -1,6 +1,7 @@
 #include "OfflineRenderer.h"
 
 #include "plugin/PluginProcessor.h"
+#include "motion/NumberText.h"
 #include "plugin/transforms/MidiSanity.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -113,7 +114,8 @@ bool readMotionLog (const juce::File& file, double sampleRate, juce::int64 until
         std::array<int, 10> cc {};
         for (int i = 0; i < 10; ++i)
         {
-            const double v = t[i + 1].trim().getDoubleValue();
+            const auto token = t[i + 1].trim();
+            const double v = velmora::readNumberText (token.toRawUTF8(), token.getNumBytesAsUTF8());
             if (! std::isfinite (v) || v < 0.0 || v > 1.0)
             {
                 error = file.getFileName() + " line " + juce::String (n + 1) + ": value " + juce::String (i + 1) + " is not within 0 … 1";
