@@ -106,7 +106,7 @@ void PadSynthVoice::initialiseVoiceState() noexcept
     }
 }
 
-void PadSynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserSound*, int)
+void PadSynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserSound*, int currentPitchWheelPosition)
 {
     const float f = config.a4Hz * std::pow (2.0f, (config.masterTune / 100.0f + (float) midiNoteNumber - 69.0f) / 12.0f);
 
@@ -130,6 +130,14 @@ void PadSynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synt
     }
 
     noiseLowpass = 0.0f;
+
+    // A new note starts at the wheel's bend; a legato note keeps the pitch it bends from.
+    bendTarget = bendSemitonesFor (currentPitchWheelPosition);
+    if (! legato)
+    {
+        bendSemitones = bendTarget;
+        bendFactor = bendTarget == 0.0f ? 1.0f : std::exp2 (bendTarget / 12.0f);
+    }
 
     if (legato)
     {
@@ -163,6 +171,41 @@ void PadSynthVoice::stopNote (float, bool allowTailOff)
         envelope.reset();
         clearCurrentNote();
     }
+}
+
+float PadSynthVoice::bendSemitonesFor (int value) noexcept
+{
+    const int offset = juce::jlimit (0, 16383, value) - 8192;
+    return bendRangeSemitones * (float) offset / (offset > 0 ? 8191.0f : 8192.0f);
+}
+
+void PadSynthVoice::pitchWheelMoved (int newPitchWheelValue)
+{
+    bendTarget = bendSemitonesFor (newPitchWheelValue);
+}
+
+bool PadSynthVoice::bendFactors (float* out, int n) noexcept
+{
+    if (bendTarget == 0.0f && bendSemitones == 0.0f && bendFactor == 1.0f)
+        return false;
+
+    // Glides towards the wheel with a short time constant, the factor interpolated across the
+    // run, so a wheel that jumps (or a controller that sends coarse steps) makes no zipper noise.
+    const float settle = std::exp (-(float) n / (bendSmoothingSeconds * (float) sampleRate));
+    float next = bendTarget + (bendSemitones - bendTarget) * settle;
+    if (std::abs (next - bendTarget) < 1.0e-4f)
+        next = bendTarget;
+
+    const float from = bendFactor;
+    const float to = next == 0.0f ? 1.0f : std::exp2 (next / 12.0f);
+    const float step = (to - from) / (float) n;
+    for (int i = 0; i < n; ++i)
+        out[i] = from + step * (float) (i + 1);
+    out[n - 1] = to;
+
+    bendSemitones = next;
+    bendFactor = to;
+    return true;
 }
 
 void PadSynthVoice::silence() noexcept
@@ -426,6 +469,17 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         currentFrequency = frequency;
         glideSamplesRemaining = glideLeft;
         envelope = env;
+
+        alignas (64) float bend[runLength];
+        if (bendFactors (bend, n))
+        {
+            topFrequency = 0.0f;
+            for (int i = 0; i < n; ++i)
+            {
+                frequencyAt[i] *= bend[i];
+                topFrequency = juce::jmax (topFrequency, frequencyAt[i]);
+            }
+        }
 
         const float topStep = topFrequency * pitchBound * twoPi / osc.sampleRate;
         osc.wrapsA = wrapCountFor (topStep / twoPi);

@@ -30,13 +30,18 @@ public:
     static constexpr int maxUnison = 5;
     static constexpr int numPartials = 12;
     static constexpr int partialLanes = 16;   // the partial tables padded to whole vector registers
+    static constexpr float bendRangeSemitones = 2.0f;
+    static constexpr float bendSmoothingSeconds = 0.004f;   // how fast the pitch follows the wheel
+
+    /** Semitones of bend for a 14-bit pitch-wheel value: 8192 is none, 0 and 16383 the full range. */
+    static float bendSemitonesFor (int pitchWheelValue) noexcept;
 
     PadSynthVoice();
 
     bool canPlaySound (juce::SynthesiserSound*) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
+    void pitchWheelMoved (int newPitchWheelValue) override;
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
@@ -66,6 +71,7 @@ public:
     float getPhaseA (int copy) const noexcept              { return phaseA[copy]; }
     float getPartialGain (int k) const noexcept            { return partialGain[k]; }
     bool isLegatoPending() const noexcept                  { return legatoPending; }
+    float getBendSemitones() const noexcept                { return bendSemitones; }
 
     /** Ends the note at once, whatever the mode (a mono voice would otherwise hold it for legato). */
     void silence() noexcept;
@@ -103,6 +109,13 @@ protected:
     float glideSamplesRemaining = 0.0f, glideSamplesTotal = 0.0f;
     float velocity = 1.0f;
     float noiseLowpass = 0.0f;
+
+    // Pitch bend: the wheel's target, where the pitch is now (both in semitones) and the factor
+    // the oscillators' frequency was last multiplied by. The glide works on the unbent pitch.
+    float bendTarget = 0.0f, bendSemitones = 0.0f, bendFactor = 1.0f;
+    /** Moves the bend on by n samples and writes the factor for each into out; returns false
+        (and writes nothing) while there is no bend, so an unbent voice is untouched. */
+    bool bendFactors (float* out, int n) noexcept;
     bool legatoPending = false;
 
     // One slot per unison copy, padded to whole vector registers (the kernels read them as lanes).

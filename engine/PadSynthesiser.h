@@ -20,6 +20,16 @@ class PadSynthesiser : public juce::Synthesiser
 public:
     static constexpr int maxVoices = 32;
 
+    /** Lets go of the pitch wheel on every channel: the wheel positions new notes start from, and
+        the bend of every voice. */
+    void centrePitchWheels() noexcept
+    {
+        const juce::ScopedLock sl (lock);
+        for (auto& value : lastPitchWheelValues)
+            value = 0x2000;
+        handlePitchWheel (0, 0x2000);
+    }
+
 protected:
     using juce::Synthesiser::renderVoices;
 

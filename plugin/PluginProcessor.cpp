@@ -218,10 +218,22 @@ void VelmoraSynthAudioProcessor::endEverythingOnPanic (const juce::MidiBuffer& h
     // "All notes off" and "all sound off" (a host's stop or panic) end every note, whatever the
     // transforms hold: the arpeggiator would otherwise keep playing keys it still thinks are
     // down, and it hides the message from the synthesisers.
-    bool panic = false;
+    bool panic = false, centreWheel = false;
     for (const auto m : hostMidi)
-        if (m.numBytes >= 3 && (m.data[0] & 0xf0) == 0xb0 && (m.data[1] == 120 || m.data[1] == 123))
-            panic = true;
+        if (m.numBytes >= 3 && (m.data[0] & 0xf0) == 0xb0)
+        {
+            panic = panic || m.data[1] == 120 || m.data[1] == 123;
+            centreWheel = centreWheel || m.data[1] == 120 || m.data[1] == 121 || m.data[1] == 123;
+        }
+
+    // A panic or "reset all controllers" also lets go of the pitch wheel, on every channel and
+    // in both engines, so the next note is not played bent.
+    if (centreWheel)
+    {
+        polySynth.centrePitchWheels();
+        monoSynth.centrePitchWheels();
+    }
+
     if (! panic)
         return;
 
@@ -286,6 +298,10 @@ void VelmoraSynthAudioProcessor::buildWorkingMidi (const juce::MidiBuffer& hostM
         s.swing = blockParameters.eff (param::arpSwing);
         scratchMidi.clear();
         arpeggiator.processMidi (workingMidi, scratchMidi, numSamples, getSampleRate(), hostTempo(), s);
+        // The arpeggiator plays notes only; the pitch wheel still bends what it plays.
+        for (const auto m : workingMidi)
+            if ((m.data[0] & 0xf0) == 0xe0)
+                scratchMidi.addEvent (m.data, m.numBytes, m.samplePosition);
         workingMidi.swapWith (scratchMidi);
         return;
     }

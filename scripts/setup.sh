@@ -9,12 +9,12 @@ BUILD_PKGS=(
   cmake ninja-build g++ pkg-config ccache juce-modules-source
   libasound2-dev libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
-  libgtest-dev libbenchmark-dev libexpat1-dev fonts-dejavu-core
+  libgtest-dev libbenchmark-dev libexpat1-dev libjack-jackd2-dev fonts-dejavu-core
 )
 HOST_PKGS=(
   xvfb xauth lilv-utils lv2-dev sordi ardour jalv jackd2 jack-capture python3-jack-client
   python3-mido python3-numpy python3-soundfile qemu-user imagemagick
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev dpkg-dev
 )
 
 pkgs=("${BUILD_PKGS[@]}")

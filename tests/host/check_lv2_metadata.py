@@ -23,6 +23,31 @@ for pid, name in expected:
     elif m.group(1) != name:
         failures.append(f"{pid} is labelled '{m.group(1)}', not '{name}'")
 
+# Units hosts can show, and the scale points of choices in the values hosts send (JUCE writes
+# them normalised; the build's halcyra-lv2-meta puts them in the parameters' own values).
+rows = [line.split('\t') for line in open(listing, encoding='utf-8').read().splitlines() if line.strip()]
+def block(pid):
+    m = re.search(r'^plug:%s\n(.*?) \.\n' % re.escape(pid), dsp, re.M | re.S)
+    return m.group(1) if m else ''
+for pid, unit in [('cutoff', 'hz'), ('a4Hz', 'hz'), ('masterVolume', 'db'), ('masterTune', 'cent'),
+                  ('attack', 's'), ('release', 's'), ('glideTimeMs', 'ms'), ('mirrorDelayMs', 'ms'), ('lfo8Rate', 'hz')]:
+    if 'units:unit units:%s ;' % unit not in block(pid):
+        failures.append(f"{pid} has no units:{unit}")
+choices_checked = 0
+for row in rows:
+    if len(row) < 7:
+        continue
+    names = [n.strip() for n in row[6].split(',')]
+    if names == ['off', 'on']:
+        continue
+    points = re.findall(r'rdfs:label "([^"]*)" ;\s*rdf:value ([-0-9.e]+) ;', block(row[1]))
+    want = [(n, float(row[3]) + i) for i, n in enumerate(names)]
+    if [(l, float(v)) for l, v in points] != want:
+        failures.append(f"{row[1]} scale points {points} are not {want}")
+    choices_checked += 1
+if choices_checked < 8:
+    failures.append(f"only {choices_checked} choice parameters had scale points to check")
+
 # lv2_validate prints each problem as 'error: ...' followed by indented detail lines; it exits 0
 # whatever it finds, so its output is read.
 out = subprocess.run(['lv2_validate'] + sorted(glob.glob(f"{bundle}/*.ttl")),
@@ -61,6 +86,6 @@ for b in unexpected:
 if not blocks:
     failures.append("lv2_validate printed no report at all (did it run?)")
 
-print(f"{len(expected)} parameters listed in order; lv2_validate: {len(blocks)} errors, all from JUCE's generator"
+print(f"{len(expected)} parameters listed in order, units and {choices_checked} choices' scale points right; lv2_validate: {len(blocks)} errors, all from JUCE's generator"
       if not failures else "\n".join(failures))
 sys.exit(1 if failures else 0)

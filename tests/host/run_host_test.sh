@@ -63,6 +63,40 @@ case "$1" in
     "$PY" "$HERE/check_audio.py" "$OUT"
     ;;
 
+  standalone-jack)
+    # The Standalone on a JACK server (a dummy one: no sound card here), chosen the way a user's
+    # saved audio settings choose it; its output ports must appear, connected, while it runs.
+    need jackd; need jack_lsp; need xvfb-run
+    export JACK_DEFAULT_SERVER="halcyra-sa-$$"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
+    JACK_PID=$!
+    for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+    mkdir -p "$HOME/.config"
+    cat > "$HOME/.config/Halcyra.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                 audioDeviceRate="48000" audioDeviceBufferSize="512"/>
+  </VALUE>
+</PROPERTIES>
+XML
+    xvfb-run -a "$2" > "$WORK/standalone.log" 2>&1 &
+    SA=$!
+    for _ in $(seq 150); do jack_lsp 2>/dev/null | grep -q '^Halcyra:' && break; sleep 0.1; done
+    sleep 1
+    jack_lsp -c > "$WORK/ports.txt" 2>&1 || true
+    kill -TERM $SA 2>/dev/null; wait $SA 2>/dev/null || true
+    pkill -TERM -x Halcyra 2>/dev/null || true   # xvfb-run does not pass the signal on
+    OUTS=$(grep -c '^Halcyra:out' "$WORK/ports.txt" || true)
+    LINKED=$(awk '/^Halcyra:out/ {p=1; next} /^[^ ]/ {p=0} p && /system:playback/ {n++} END {print n+0}' "$WORK/ports.txt")
+    if [ "$OUTS" -ge 2 ] && [ "$LINKED" -ge 2 ]; then
+      echo "Standalone on JACK: $OUTS output ports, $LINKED connections to system:playback"
+    else
+      echo "FAIL: the Standalone did not run on JACK"; cat "$WORK/ports.txt"; tail -20 "$WORK/standalone.log"; exit 1
+    fi
+    ;;
+
   ardour-vst3|ardour-lv2)
     need ardour7-lua
     FORMAT="${1#ardour-}"
@@ -137,5 +171,5 @@ case "$1" in
     ;;
 
   *)
-    echo "usage: $0 lv2-metadata|jalv-lv2|ardour-vst3|ardour-lv2|ardour-vst3-state|ardour-lv2-state ..." >&2; exit 2 ;;
+    echo "usage: $0 lv2-metadata|jalv-lv2|standalone-jack|ardour-vst3|ardour-lv2|ardour-vst3-state|ardour-lv2-state ..." >&2; exit 2 ;;
 esac

@@ -2,11 +2,17 @@
 //   send    one datagram from 4 to 10 values
 //   sweep   both hands move through slow figures, a stand-in for a tracker
 //   replay  a motion log (CSV: time in ms, then the ten values), sent in real time
+//   rest    both hands back at rest, once
+//   listen  prints what arrives on the port (is the tracker reaching it?)
+
+#include "motion/MotionDatagram.h"
 
 #include <juce_core/juce_core.h>
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,8 +30,14 @@ const char* usage =
     "                         both hands move through smooth figures (default 30 Hz for 10 s);\n"
     "                         --write saves the figures as a motion log instead of sending\n"
     "  replay FILE.csv        send a motion log (time_ms, ten values per line) in real time\n"
+    "  rest                   put both hands at rest (after a tracker stops, the sound stays\n"
+    "                         where its last datagram left it)\n"
+    "  listen [--count N] [--seconds S]\n"
+    "                         print the datagrams arriving on the port (stop Halcyra or its\n"
+    "                         Standalone first: only one program can hold the port)\n"
+    "  --version              print the version\n"
     "  --host H               destination (default 127.0.0.1)\n"
-    "  --port P               destination port (default 7001)\n";
+    "  --port P               destination port, or the port to listen on (default 7001)\n";
 
 int fail (const juce::String& message)
 {
@@ -110,6 +122,92 @@ bool parseValues (const juce::StringArray& tokens, juce::StringArray& out, juce:
     return true;
 }
 
+juce::String handText (const velmora::HandMotion& h)
+{
+    return juce::String (h.palmX, 4) + "," + juce::String (h.lift, 4) + "," + juce::String (h.pinch, 4) + ","
+         + juce::String (h.open, 4) + "," + juce::String (h.gate ? 1 : 0);
+}
+
+/** Both hands at their rest values, as the plug-in reads them when no tracker has spoken. */
+juce::String restFrame()
+{
+    const velmora::MotionState rest;
+    return handText (rest.left) + "," + handText (rest.right);
+}
+
+/** What a datagram does to the plug-in's motion record, as the plug-in would read it. */
+juce::String describeDatagram (const char* bytes, size_t length)
+{
+    velmora::AtomicMotionState record;
+    if (! velmora::applyMotionDatagram (bytes, length, record))
+        return "ignored (fewer than four values)";
+    const auto state = record.load();
+    return "L " + handText (state.left) + "  R " + handText (state.right);
+}
+
+/** Prints datagrams arriving on the port until count have come or the time is up. */
+int listen (int port, int count, double seconds)
+{
+    const int fd = ::socket (AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return fail ("cannot open a UDP socket");
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons ((uint16_t) port);
+    address.sin_addr.s_addr = htonl (INADDR_ANY);
+    if (::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+    {
+        ::close (fd);
+        return fail ("port " + juce::String (port) + " is in use: a Halcyra instance (or another program) holds it; "
+                     "close it, or listen on the port the tracker is set to with --port");
+    }
+
+    std::cout << "listening on UDP port " << port << (count > 0 ? " for " + juce::String (count) + " datagrams" : juce::String())
+              << (seconds > 0.0 ? " for " + juce::String (seconds) + " s" : juce::String()) << std::endl;
+
+    const auto start = std::chrono::steady_clock::now();
+    int received = 0;
+    char buffer[2048];
+    while (count <= 0 || received < count)
+    {
+        int waitMs = 250;
+        const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        if (seconds > 0.0)
+        {
+            if (elapsed >= seconds)
+                break;
+            waitMs = juce::jmin (waitMs, (int) std::ceil ((seconds - elapsed) * 1000.0));
+        }
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll (&p, 1, waitMs) <= 0)
+            continue;
+
+        sockaddr_in from {};
+        socklen_t fromLength = sizeof (from);
+        const auto n = ::recvfrom (fd, buffer, sizeof (buffer), 0, reinterpret_cast<sockaddr*> (&from), &fromLength);
+        if (n < 0)
+            continue;
+        ++received;
+
+        // Shown as text with anything unprintable escaped, so a garbled sender is visible as such.
+        juce::String shown;
+        for (ssize_t i = 0; i < n; ++i)
+        {
+            const auto c = (unsigned char) buffer[i];
+            shown << (c >= 32 && c < 127 ? juce::String::charToString ((juce::juce_wchar) c)
+                                         : "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2));
+        }
+        char fromText[INET_ADDRSTRLEN] = "?";
+        ::inet_ntop (AF_INET, &from.sin_addr, fromText, sizeof (fromText));
+        std::cout << juce::String (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 3)
+                  << " s  from " << fromText << ":" << ntohs (from.sin_port) << "  " << n << " bytes  \"" << shown << "\"\n"
+                  << "          -> " << describeDatagram (buffer, (size_t) n) << std::endl;
+    }
+    ::close (fd);
+    std::cout << received << " datagram" << (received == 1 ? "" : "s") << " received" << std::endl;
+    return received > 0 ? 0 : 1;
+}
+
 /** Both hands at time t (seconds): slow, musical figures with a gate pulse. */
 juce::String sweepFrame (double t)
 {
@@ -132,6 +230,7 @@ int main (int argc, char** argv)
     {
         const juce::String a (argv[i]);
         if (a == "-h" || a == "--help") { std::cout << usage; return 0; }
+        if (a == "--version") { std::cout << "halcyra-motion " << JucePlugin_VersionString << "\n"; return 0; }
         if (a == "--host" && i + 1 < argc) { host = argv[++i]; continue; }
         if (a == "--port" && i + 1 < argc)
         {
@@ -145,6 +244,8 @@ int main (int argc, char** argv)
         args.add (a);
     }
     if (args.isEmpty()) { std::cerr << usage; return 2; }
+    if (args[0].startsWith ("-"))
+        return fail (args[0] + ": unknown option (see --help)");
 
     const auto command = args[0];
     args.remove (0);
@@ -165,7 +266,7 @@ int main (int argc, char** argv)
                 if (! parseNumber (args[++i], 1.0e-3, 86400.0, seconds)) return fail ("sweep: --seconds '" + args[i] + "': needs a time up to 86400");
             }
             else if (args[i] == "--write" && i + 1 < args.size()) writePath = args[++i];
-            else return fail ("sweep: unknown option " + args[i]);
+            else return fail ("sweep: " + args[i] + ": unknown option");
         }
         if (! (rate >= 1.0 && rate <= 1000.0)) return fail ("sweep: --rate needs 1 to 1000 Hz");
         if (! (seconds > 0.0 && seconds <= 86400.0)) return fail ("sweep: --seconds needs a positive time");
@@ -258,6 +359,35 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    std::cerr << usage;
-    return fail ("unknown command '" + command + "'");
+    if (command == "rest")
+    {
+        if (! args.isEmpty()) return fail ("rest: " + args[0] + ": takes no arguments");
+        Destination d;
+        if (! d.open (host, port, error)) return fail (error);
+        if (! d.send (restFrame())) return fail ("sending to " + host + ":" + juce::String (port) + " failed");
+        std::cout << restFrame() << " -> " << host << ":" << port << "\n";
+        return 0;
+    }
+
+    if (command == "listen")
+    {
+        double count = 0.0, seconds = 0.0;
+        for (int i = 0; i < args.size(); ++i)
+        {
+            if (args[i] == "--count" && i + 1 < args.size())
+            {
+                if (! parseNumber (args[++i], 1.0, 1.0e9, count) || count != std::floor (count))
+                    return fail ("listen: --count '" + args[i] + "': needs a whole number from 1");
+            }
+            else if (args[i] == "--seconds" && i + 1 < args.size())
+            {
+                if (! parseNumber (args[++i], 1.0e-3, 86400.0, seconds))
+                    return fail ("listen: --seconds '" + args[i] + "': needs a time up to 86400");
+            }
+            else return fail ("listen: " + args[i] + ": unknown option");
+        }
+        return listen (port, (int) count, seconds);
+    }
+
+    return fail (command + ": unknown command (see --help)");
 }

@@ -10,6 +10,11 @@ namespace
 {
     constexpr int fftOrder = 11, fftSize = 1 << fftOrder;
 
+    juce::String htmlText (const juce::String& text)
+    {
+        return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
+    }
+
     /** Magnitude spectra of Hann-windowed frames of channel 0, hop = fftSize / 2. */
     std::vector<std::vector<float>> frames (const juce::AudioBuffer<float>& audio)
     {
@@ -82,27 +87,49 @@ std::vector<TimedMidi> makeAuditionPhrase (double sampleRate)
     return e;
 }
 
-std::vector<AuditionResult> auditionFactoryPresets (const juce::File& folder, double sampleRate, int blockSize, double bpm)
+bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& options,
+                             std::vector<AuditionResult>& results, juce::String& error)
 {
-    std::vector<AuditionResult> results;
-    folder.createDirectory();
+    const double sampleRate = options.sampleRate;
+    const auto phrase = options.phrase.empty() ? makeAuditionPhrase (sampleRate) : options.phrase;
 
+    // A bad --set must be refused before 52 renders, not after the first.
+    {
+        OfflineRenderer check (sampleRate, options.blockSize);
+        for (const auto& [id, value] : options.sets)
+            if (! check.setParameter (id, value, error))
+                return false;
+    }
+    if (! folder.createDirectory())
+    {
+        error = "cannot create " + folder.getFullPathName();
+        return false;
+    }
+
+    const auto what = options.phrase.empty() ? juce::String ("the same phrase (a held chord, then a rising line)")
+                                             : "\"" + options.phraseName + "\"";
+    const auto ending = options.tailSeconds >= 0.0 ? " with " + juce::String (options.tailSeconds, 1) + " s after it"
+                                                   : juce::String (" until its sound has died away");
     juce::String html;
     html << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Halcyra factory presets</title>\n"
          << "<style>body{background:#0d1412;color:#d9ebe6;font-family:sans-serif}"
          << ".grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(330px,1fr));gap:14px}"
          << ".p{background:#17211e;padding:8px;border-radius:6px}.p img{width:100%}"
          << ".n{font-weight:bold}.m{font-size:12px;color:#8fb3a8}</style></head><body>\n"
-         << "<h1>Halcyra factory presets</h1><p>Each preset plays the same phrase (a held chord, then a rising line) at "
-         << juce::String (bpm, 0) << " BPM, " << juce::String (sampleRate, 0) << " Hz.</p>\n<div class=\"grid\">\n";
+         << "<h1>Halcyra factory presets</h1><p>Each preset plays " << htmlText (what)
+         << ending << ", at " << juce::String (options.bpm, 0) << " BPM, " << juce::String (sampleRate, 0) << " Hz.</p>\n<div class=\"grid\">\n";
 
     for (int index = 0; index < 52; ++index)
     {
-        OfflineRenderer renderer (sampleRate, blockSize);
-        renderer.setTempo (bpm);
-        renderer.seedRandomSources (1000 + index);   // the same page every time
+        OfflineRenderer renderer (sampleRate, options.blockSize);
+        renderer.setTempo (options.bpm);
+        renderer.seedRandomSources (options.seed >= 0 ? options.seed : 1000 + index);   // the same page every time
         renderer.processor().setCurrentProgram (index);
-        const auto audio = renderer.render (makeAuditionPhrase (sampleRate), 2.5);
+        for (const auto& [id, value] : options.sets)
+            renderer.setParameter (id, value, error);
+
+        const auto audio = options.tailSeconds >= 0.0 ? renderer.render (phrase, options.tailSeconds)
+                                                      : renderer.renderUntilSilent (phrase, auditionMaxTailSeconds);
 
         AuditionResult r;
         r.index = index;
@@ -114,29 +141,36 @@ std::vector<AuditionResult> auditionFactoryPresets (const juce::File& folder, do
         const auto stem = juce::String (index).paddedLeft ('0', 2) + "-" + juce::File::createLegalFileName (r.name).replaceCharacter (' ', '-');
         r.wavFile = stem + ".wav";
         r.pngFile = stem + ".png";
-        juce::String error;
-        writeWav (folder.getChildFile (r.wavFile), audio, sampleRate, error);
+        if (! writeWav (folder.getChildFile (r.wavFile), audio, sampleRate, error, options.bits))
+            return false;
         {
             juce::FileOutputStream png (folder.getChildFile (r.pngFile));
-            if (png.openedOk())
+            if (! png.openedOk())
             {
-                png.setPosition (0);
-                png.truncate();
-                juce::PNGImageFormat().writeImageToStream (makeSpectrogram (audio, sampleRate), png);
+                error = "cannot write " + folder.getChildFile (r.pngFile).getFullPathName();
+                return false;
             }
+            png.setPosition (0);
+            png.truncate();
+            juce::PNGImageFormat().writeImageToStream (makeSpectrogram (audio, sampleRate), png);
         }
 
-        html << "<div class=\"p\"><div class=\"n\">" << index << ". " << r.name << "</div>"
-             << "<div class=\"m\">Bank " << r.bank << " &middot; peak " << juce::String (r.stats.peak, 3)
-             << " &middot; RMS " << juce::String (r.stats.rms, 4) << " &middot; centroid " << juce::String ((int) r.centroid) << " Hz</div>"
-             << "<img src=\"" << r.pngFile << "\" alt=\"spectrogram of " << r.name << "\">"
+        html << "<div class=\"p\"><div class=\"n\">" << index << ". " << htmlText (r.name) << "</div>"
+             << "<div class=\"m\">Bank " << r.bank << " &middot; " << juce::String (r.stats.seconds, 1) << " s &middot; peak "
+             << juce::String (r.stats.peak, 3) << " &middot; RMS " << juce::String (r.stats.rms, 4)
+             << " &middot; centroid " << juce::String ((int) r.centroid) << " Hz</div>"
+             << "<img src=\"" << r.pngFile << "\" alt=\"spectrogram of " << htmlText (r.name) << "\">"
              << "<audio controls src=\"" << r.wavFile << "\"></audio></div>\n";
         results.push_back (r);
     }
 
     html << "</div></body></html>\n";
-    folder.getChildFile ("index.html").replaceWithText (html);
-    return results;
+    if (! folder.getChildFile ("index.html").replaceWithText (html))
+    {
+        error = "cannot write " + folder.getChildFile ("index.html").getFullPathName();
+        return false;
+    }
+    return true;
 }
 
 } // namespace halcyra

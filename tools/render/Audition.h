@@ -24,8 +24,26 @@ struct AuditionResult
     double centroid = 0.0;
 };
 
+struct AuditionOptions
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double bpm = 120.0;
+    double tailSeconds = -1.0;       // after the phrase; below 0: until the sound has died away
+    juce::int64 seed = -1;           // below 0: a fixed seed of each preset's own
+    std::vector<TimedMidi> phrase;   // empty: makeAuditionPhrase
+    juce::String phraseName;         // for the page, when a phrase is given
+    std::vector<std::pair<juce::String, juce::String>> sets;   // parameter ID, value text
+    int bits = 32;
+};
+
+/** The longest a preset may ring on after the phrase when no tail is given. */
+constexpr double auditionMaxTailSeconds = 40.0;
+
 /** Renders every factory preset into `folder` (a WAV and a spectrogram each, and index.html
-    showing them side by side). Returns the figures of each render. */
-std::vector<AuditionResult> auditionFactoryPresets (const juce::File& folder, double sampleRate, int blockSize, double bpm);
+    showing them side by side) and fills results with the figures of each render. Returns false
+    with a message when an option cannot be applied (checked before anything is rendered). */
+bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& options,
+                             std::vector<AuditionResult>& results, juce::String& error);
 
 } // namespace halcyra

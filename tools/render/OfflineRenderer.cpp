@@ -226,9 +226,9 @@ bool OfflineRenderer::setParameter (const juce::String& id, const juce::String& 
     const auto text = valueText.trim();
     float value = 0.0f;
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p); choice != nullptr && choice->choices.contains (text))
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p); choice != nullptr && choice->choices.contains (text, true))
     {
-        value = (float) choice->choices.indexOf (text);
+        value = (float) choice->choices.indexOf (text, true);
     }
     else if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr && (text.equalsIgnoreCase ("on") || text.equalsIgnoreCase ("true")))
     {
@@ -245,7 +245,13 @@ bool OfflineRenderer::setParameter (const juce::String& id, const juce::String& 
         value = std::strtof (chars, &end);
         if (text.isEmpty() || end == chars || *end != '\0' || ! std::isfinite (value))
         {
-            error = "value '" + valueText + "' for " + id + " is not a number";
+            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p))
+                error = "value '" + valueText + "' for " + id + " is not one of its choices: "
+                      + choice->choices.joinIntoString (", ") + " (or their numbers 0 … " + juce::String (choice->choices.size() - 1) + ")";
+            else if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+                error = "value '" + valueText + "' for " + id + " is not on, off, true, false, 1 or 0";
+            else
+                error = "value '" + valueText + "' for " + id + " is not a number";
             return false;
         }
     }
@@ -294,20 +300,103 @@ juce::AudioBuffer<float> OfflineRenderer::renderSamples (std::vector<TimedMidi> 
             ++next;
         }
 
-        renderMillis = clockOrigin + (juce::uint32) ((double) pos * 1000.0 / sampleRate);
+        renderMillis = clockOrigin + (juce::uint32) ((double) (renderedSamples + pos) * 1000.0 / sampleRate);
         if (playHead != nullptr)
-            playHead->position = pos;
+            playHead->position = renderedSamples + pos;
         proc->processBlock (block, midi);
 
         for (int ch = 0; ch < numChannels; ++ch)
             out.copyFrom (ch, (int) pos, block, ch, 0, n);
     }
 
+    renderedSamples += totalSamples;
     return out;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+juce::AudioBuffer<float> OfflineRenderer::renderUntilSilent (std::vector<TimedMidi> events, double maxTailSeconds,
+                                                             float silenceThreshold)
 {
+    const juce::int64 lastEvent = events.empty() ? 0 : events.back().sample;
+    const auto stretch = juce::jmax ((juce::int64) 1, (juce::int64) std::llround (0.5 * sampleRate));
+    const auto maxTail = (juce::int64) std::llround (juce::jmax (0.0, maxTailSeconds) * sampleRate);
+
+    auto out = renderSamples (std::move (events), lastEvent + 1);
+    for (juce::int64 tail = 0; tail < maxTail; tail += stretch)
+    {
+        const auto more = renderSamples ({}, juce::jmin (stretch, maxTail - tail));
+        const int at = out.getNumSamples();
+        out.setSize (numChannels, at + more.getNumSamples(), true, false, false);
+        float peak = 0.0f;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            out.copyFrom (ch, at, more, ch, 0, more.getNumSamples());
+            peak = juce::jmax (peak, more.getMagnitude (ch, 0, more.getNumSamples()));
+        }
+        if (peak < silenceThreshold)
+            break;
+    }
+    return out;
+}
+
+namespace
+{
+    /** JUCE 7 writes a plain format chunk for one or two channels, but readers expect float
+        data (and any speaker layout) under WAVE_FORMAT_EXTENSIBLE. JUCE pads its plain header
+        with a JUNK chunk exactly as large as the extension, so the chunk is rewritten in place:
+        same size, same data offset. A file already extensible (RF64, past 4 GB) is left alone. */
+    bool makeFormatExtensible (const juce::File& file, int channels, int bits)
+    {
+        constexpr int headerSize = 12 + 8 + 52 + 8 + 16;
+        juce::MemoryBlock header;
+        {
+            juce::FileInputStream in (file);
+            if (! in.openedOk() || in.readIntoMemoryBlock (header, headerSize) != (size_t) headerSize)
+                return false;
+        }
+        auto* h = static_cast<char*> (header.getData());
+        auto le32 = [h] (int at) { return juce::ByteOrder::littleEndianInt (h + at); };
+        if (std::memcmp (h, "RF64", 4) == 0)
+            return true;
+        if (std::memcmp (h, "RIFF", 4) != 0 || std::memcmp (h + 12, "JUNK", 4) != 0 || le32 (16) != 52
+            || std::memcmp (h + 72, "fmt ", 4) != 0 || le32 (76) != 16)
+            return false;
+
+        juce::MemoryOutputStream out;   // everything after "RIFF", its size and "WAVE"
+        out.write ("JUNK", 4);
+        out.writeInt (28);
+        out.writeRepeatedByte (0, 28);
+        out.write ("fmt ", 4);
+        out.writeInt (40);
+        out.writeShort ((short) (juce::uint16) 0xfffe);
+        out.write (h + 72 + 10, 14);                                   // channels, rate, bytes/s, align, bits
+        out.writeShort (22);
+        out.writeShort ((short) bits);                                 // valid bits
+        out.writeInt (channels == 1 ? 0x4 : channels == 2 ? 0x3 : 0);  // centre, or front left + right
+        out.writeInt (bits == 32 ? 3 : 1);                             // IEEE float or PCM sub-format
+        out.writeShort (0);
+        out.writeShort (0x10);
+        const juce::uint8 tail[8] { 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+        out.write (tail, 8);
+        if (out.getDataSize() != (size_t) (headerSize - 12))
+            return false;
+
+        juce::FileOutputStream patch (file);
+        if (! patch.openedOk() || ! patch.setPosition (12))
+            return false;
+        patch.write (out.getData(), out.getDataSize());
+        patch.flush();
+        return ! patch.getStatus().failed();
+    }
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error, int bits)
+{
+    if (bits != 16 && bits != 24 && bits != 32)
+    {
+        error = "a WAV file holds 16 or 24-bit integers or 32-bit floats, not " + juce::String (bits) + " bits";
+        return false;
+    }
+
     const auto parent = file.getParentDirectory();
     if (! parent.isDirectory())
     {
@@ -328,7 +417,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
                                                                               (unsigned int) audio.getNumChannels(),
-                                                                              32, {}, 0));
+                                                                              bits, {}, 0));
         if (writer == nullptr)
         {
             error = "cannot create a WAV writer for " + file.getFullPathName();
@@ -336,11 +425,35 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
         }
         stream.release();   // the writer owns it now
 
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        // 16 bits: triangular dither of one step's width before rounding, so quiet tails fade
+        // into noise instead of stepping into distortion. A fixed seed keeps files repeatable.
+        juce::AudioBuffer<float> dithered;
+        const auto* toWrite = &audio;
+        if (bits == 16)
+        {
+            dithered.makeCopyOf (audio);
+            juce::Random random (0x4861);
+            const float step = 1.0f / 32768.0f;
+            for (int ch = 0; ch < dithered.getNumChannels(); ++ch)
+            {
+                auto* x = dithered.getWritePointer (ch);
+                for (int i = 0; i < dithered.getNumSamples(); ++i)
+                    x[i] += step * (random.nextFloat() - random.nextFloat());
+            }
+            toWrite = &dithered;
+        }
+
+        if (! writer->writeFromAudioSampleBuffer (*toWrite, 0, toWrite->getNumSamples()))
         {
             error = "writing " + file.getFullPathName() + " failed";
             return false;
         }
+    }
+
+    if (! makeFormatExtensible (temp.getFile(), audio.getNumChannels(), bits))
+    {
+        error = "writing " + file.getFullPathName() + " failed";
+        return false;
     }
 
     if (! temp.overwriteTargetFileWithTemporary())

@@ -61,8 +61,14 @@ public:
     /** Renders the events followed by tailSeconds of release. */
     juce::AudioBuffer<float> render (std::vector<TimedMidi> events, double tailSeconds);
 
-    /** Renders a fixed number of samples (no events after the list). */
+    /** Renders a fixed number of samples (no events after the list). Calls follow one another:
+        a second call carries on where the first stopped, its events timed from its own start. */
     juce::AudioBuffer<float> renderSamples (std::vector<TimedMidi> events, juce::int64 totalSamples);
+
+    /** Renders the events, then goes on until the sound has died away: until a stretch of
+        0.5 s stays below silenceThreshold (−80 dBFS by default), or maxTailSeconds have passed. */
+    juce::AudioBuffer<float> renderUntilSilent (std::vector<TimedMidi> events, double maxTailSeconds,
+                                                float silenceThreshold = 1.0e-4f);
 
     /** Fixes every random source of the processor (voice phases and detune, the arpeggiator's
         "Random" pattern, the humanizer), so that the same render comes out the same. */
@@ -87,8 +93,13 @@ private:
     int blockSize, numChannels;
     std::unique_ptr<VelmoraSynthAudioProcessor> proc;
     std::unique_ptr<RenderPlayHead> playHead;
+    juce::int64 renderedSamples = 0;   // since the first call: the clock and the play head's position
 };
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
+/** Writes a WAV: 32-bit float (bits = 32), or integer PCM of 16 or 24 bits; 16-bit samples get
+    triangular dither. The header carries the extensible format chunk with the channel layout.
+    The file appears whole or not at all. */
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error,
+               int bits = 32);
 
 } // namespace halcyra

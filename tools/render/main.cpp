@@ -1,5 +1,6 @@
 // halcyra-render: plays a MIDI file (or a built-in demo phrase) through the real Halcyra
-// processor, block by block as a host would, and writes the result as a 32-bit float WAV.
+// processor, block by block as a host would, and writes the result as a WAV (32-bit float, or
+// 16/24-bit integers).
 
 #include "Audition.h"
 #include "DemoPhrase.h"
@@ -19,9 +20,11 @@ const char* usage =
     "  FILE.mid               Standard MIDI File to play (default: a built-in demo phrase); with the\n"
     "                         tail a render lasts at most 30 minutes, longer files are refused\n"
     "  -o, --out PATH         output WAV (default: halcyra-render.wav)\n"
+    "  --bits 16|24|32        sample format: 32-bit float (default), or integers (16 with dither)\n"
     "  --rate HZ              sample rate (default 48000)\n"
     "  --block N              block size in samples (default 512)\n"
-    "  --tail SECONDS         time rendered after the last MIDI event (default 4)\n"
+    "  --tail SECONDS         time rendered after the last MIDI event (default 4; with --audition:\n"
+    "                         until the sound has died away)\n"
     "  --set ID=VALUE         set a parameter in its own units (repeatable); choices also by name\n"
     "  --motion FILE.csv      hand motion during the render (time_ms + ten values per row)\n"
     "  --bpm TEMPO            host tempo for the arpeggiator (default: no play head, 120)\n"
@@ -30,8 +33,11 @@ const char* usage =
     "                         patch of a user preset bank (UserPatches.xml#Name)\n"
     "  --seed N               fix every random source, so the same render comes out the same\n"
     "  --list-presets         print the factory presets (index, bank, name) and exit\n"
-    "  --audition DIR         render every factory preset into DIR: WAV, spectrogram, index.html\n"
-    "  --list-parameters      print every parameter (index, ID, name, range, default) and exit\n"
+    "  --audition DIR         render every factory preset into DIR: WAV, spectrogram, index.html;\n"
+    "                         plays FILE.mid when given (else a built-in phrase), honours --set,\n"
+    "                         --tail, --seed, --motion, --bpm, --rate, --block and --bits\n"
+    "  --list-parameters      print every parameter (index, ID, name, range, default, choices)\n"
+    "  --version              print the version\n"
     "  -h, --help             this text\n";
 
 int fail (const juce::String& message, int code = 2)
@@ -54,7 +60,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::String midiPath, motionPath, presetText, statePath, auditionPath, outPath = "halcyra-render.wav";
-    double rate = 48000.0, block = 512.0, tail = 4.0, bpm = 0.0, seed = -1.0;
+    double rate = 48000.0, block = 512.0, tail = 4.0, bpm = 0.0, seed = -1.0, bits = 32.0;
+    bool tailGiven = false, outGiven = false;
     std::vector<std::pair<juce::String, juce::String>> sets;
 
     for (int i = 1; i < argc; ++i)
@@ -71,6 +78,11 @@ int main (int argc, char** argv)
         if (arg == "-h" || arg == "--help")
         {
             std::cout << usage;
+            return 0;
+        }
+        if (arg == "--version")
+        {
+            std::cout << "halcyra-render " << JucePlugin_VersionString << "\n";
             return 0;
         }
         if (arg == "--list-presets")
@@ -109,13 +121,25 @@ int main (int argc, char** argv)
                     const auto& range = r->getNormalisableRange();
                     std::cout << p << "\t" << r->getParameterID() << "\t" << r->getName (100) << "\t"
                               << range.start << "\t" << range.end << "\t"
-                              << r->convertFrom0to1 (r->getDefaultValue()) << "\n";
+                              << r->convertFrom0to1 (r->getDefaultValue());
+                    // The names --set also takes, in value order.
+                    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (r))
+                        std::cout << "\t" << choice->choices.joinIntoString (", ");
+                    else if (dynamic_cast<juce::AudioParameterBool*> (r) != nullptr)
+                        std::cout << "\toff, on";
+                    std::cout << "\n";
                 }
             return 0;
         }
         if (arg == "-o" || arg == "--out")
         {
             if (! needValue (outPath)) return fail ("--out needs a path");
+            outGiven = true;
+        }
+        else if (arg == "--bits")
+        {
+            if (! needValue (value) || ! parseNumber (value, 16.0, 32.0, bits) || (bits != 16.0 && bits != 24.0 && bits != 32.0))
+                return fail ("--bits needs 16, 24 or 32");
         }
         else if (arg == "--rate")
         {
@@ -131,6 +155,7 @@ int main (int argc, char** argv)
         {
             if (! needValue (value) || ! parseNumber (value, 0.0, 600.0, tail))
                 return fail ("--tail needs seconds between 0 and 600");
+            tailGiven = true;
         }
         else if (arg == "--seed")
         {
@@ -155,8 +180,7 @@ int main (int argc, char** argv)
         }
         else if (arg.startsWith ("-") && arg.length() > 1)
         {
-            std::cerr << usage;
-            return fail ("unknown option " + arg);
+            return fail (arg + ": unknown option (see --help)");
         }
         else if (midiPath.isEmpty())
         {
@@ -169,20 +193,6 @@ int main (int argc, char** argv)
     }
 
     juce::String error;
-
-    if (auditionPath.isNotEmpty())
-    {
-        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (auditionPath);
-        if (! folder.createDirectory())
-            return fail ("cannot create " + folder.getFullPathName());
-        const auto results = halcyra::auditionFactoryPresets (folder, rate, (int) block, bpm > 0.0 ? bpm : 120.0);
-        for (const auto& r : results)
-            std::cout << juce::String (r.index).paddedLeft (' ', 2) << "  " << r.bank << "  " << r.name.paddedRight (' ', 36)
-                      << " peak " << juce::String (r.stats.peak, 3) << "  RMS " << juce::String (r.stats.rms, 4)
-                      << "  centroid " << juce::String ((int) r.centroid).paddedLeft (' ', 5) << " Hz\n";
-        std::cout << "wrote " << results.size() << " renders and " << folder.getChildFile ("index.html").getFullPathName() << "\n";
-        return 0;
-    }
 
     std::vector<halcyra::TimedMidi> events;
     if (midiPath.isNotEmpty())
@@ -200,6 +210,46 @@ int main (int argc, char** argv)
         const auto until = (events.empty() ? 0 : events.back().sample) + (juce::int64) (tail * rate);
         if (! halcyra::readMotionLog (juce::File::getCurrentWorkingDirectory().getChildFile (motionPath), rate, until, events, error))
             return fail (error);
+    }
+
+    if (auditionPath.isNotEmpty())
+    {
+        if (outGiven)
+            return fail ("--audition writes into its folder: leave out -o");
+        if (presetText.isNotEmpty() || statePath.isNotEmpty())
+            return fail ("--audition plays every factory preset: leave out --preset and --state");
+
+        halcyra::AuditionOptions options;
+        options.sampleRate = rate;
+        options.blockSize = (int) block;
+        options.bpm = bpm > 0.0 ? bpm : 120.0;
+        options.tailSeconds = tailGiven ? tail : -1.0;
+        options.seed = seed >= 0.0 ? (juce::int64) seed : -1;
+        options.sets = sets;
+        options.bits = (int) bits;
+        if (midiPath.isNotEmpty() || motionPath.isNotEmpty())
+        {
+            options.phrase = std::move (events);
+            options.phraseName = midiPath.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (midiPath).getFileName()
+                                                       : juce::String ("the demo phrase");
+        }
+        const auto longest = (double) (options.phrase.empty() ? 0 : options.phrase.back().sample) / rate
+                           + (tailGiven ? tail : halcyra::auditionMaxTailSeconds);
+        if (longest > halcyra::maxRenderSeconds)
+            return fail ("each render would last up to " + juce::String (longest, 1) + " s; renders are limited to "
+                         + juce::String ((int) halcyra::maxRenderSeconds) + " s");
+
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (auditionPath);
+        std::vector<halcyra::AuditionResult> results;
+        if (! halcyra::auditionFactoryPresets (folder, options, results, error))
+            return fail (error);
+        for (const auto& r : results)
+            std::cout << juce::String (r.index).paddedLeft (' ', 2) << "  " << r.bank << "  " << r.name.paddedRight (' ', 36)
+                      << juce::String (r.stats.seconds, 1).paddedLeft (' ', 5) << " s  peak " << juce::String (r.stats.peak, 3)
+                      << "  RMS " << juce::String (r.stats.rms, 4)
+                      << "  centroid " << juce::String ((int) r.centroid).paddedLeft (' ', 5) << " Hz\n";
+        std::cout << "wrote " << results.size() << " renders and " << folder.getChildFile ("index.html").getFullPathName() << "\n";
+        return 0;
     }
 
     const auto lastEvent = events.empty() ? (juce::int64) 0 : events.back().sample;
@@ -235,13 +285,14 @@ int main (int argc, char** argv)
     const auto audio = renderer.render (std::move (events), tail);
     const auto stats = halcyra::measure (audio, rate);
 
-    if (! halcyra::writeWav (outFile, audio, rate, error))
+    if (! halcyra::writeWav (outFile, audio, rate, error, (int) bits))
         return fail (error);
 
     auto dB = [] (float x) { return x > 0.0f ? juce::String (juce::Decibels::gainToDecibels (x), 1) + " dBFS" : juce::String ("-inf dBFS"); };
     std::cout << "wrote " << outFile.getFullPathName() << "\n"
               << "length " << juce::String (stats.seconds, 3) << " s (" << audio.getNumSamples() << " samples, "
-              << audio.getNumChannels() << " ch, " << rate << " Hz, blocks of " << (int) block << ")\n"
+              << audio.getNumChannels() << " ch, " << rate << " Hz, blocks of " << (int) block << ", "
+              << ((int) bits == 32 ? juce::String ("32-bit float") : juce::String ((int) bits) + "-bit") << ")\n"
               << "peak " << juce::String (stats.peak, 4) << " (" << dB (stats.peak) << "), RMS "
               << juce::String (stats.rms, 4) << " (" << dB (stats.rms) << ")"
               << (stats.finite ? "" : ", NON-FINITE SAMPLES") << "\n";
