@@ -14,7 +14,7 @@ BUILD_PKGS=(
 HOST_PKGS=(
   xvfb xauth lilv-utils lv2-dev sordi ardour jalv jackd2 jack-capture python3-jack-client
   python3-mido python3-numpy python3-soundfile qemu-user imagemagick
-  clang-14 libclang-rt-14-dev dpkg-dev
+  clang-14 libclang-rt-14-dev dpkg-dev g++-aarch64-linux-gnu zlib1g-dev:arm64
 )
 
 pkgs=("${BUILD_PKGS[@]}")
@@ -38,6 +38,10 @@ fi
 
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# The arm64 check of the engine links zlib built for arm64: Debian's multiarch provides it.
+case " ${missing[*]} " in
+  *":arm64 "*) dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64 ;;
+esac
 # jackd2 would otherwise ask whether to enable real-time scheduling.
 echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
 if ! $SUDO apt-get update -qq; then

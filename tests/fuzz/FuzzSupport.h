@@ -3,6 +3,7 @@
 // What every fuzz target shares: JUCE set up once, user data in a throw-away folder, and the
 // checks that must hold after any input.
 
+#include "engine/PadSynthVoice.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/UserPresetFile.h"
 
@@ -53,6 +54,13 @@ inline void requireFiniteBlock (VelmoraSynthAudioProcessor& proc)
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             require (std::isfinite (buffer.getSample (ch, i)));
+
+    // The next input starts from silence: notes piling up over inputs would make every later
+    // block cost ten voices and tie each input's outcome to the ones before it.
+    for (auto* synth : { &proc.getPolySynth(), &proc.getMonoSynth() })
+        for (int v = 0; v < synth->getNumVoices(); ++v)
+            if (auto* voice = dynamic_cast<velmora::PadSynthVoice*> (synth->getVoice (v)))
+                voice->silence();
 }
 
 /** The state the processor saves restores to the same state. */

@@ -4,11 +4,12 @@
 # A finding leaves its input in WORK_DIR (crash-*, timeout-*, oom-*) and fails the run; copy it
 # into the seed corpus as a regression case.
 set -euo pipefail
-target="$1" seeds="$2" work="$3" seconds="$4"
+target=$(realpath "$1") seeds=$(realpath "$2") work="$3" seconds="$4"
 shift 4
 mkdir -p "$work/corpus"
 cp -n "$seeds"/* "$work/corpus/" 2>/dev/null || true
-dict="$(dirname "$0")/$(basename "$seeds").dict"
+# Paths are made absolute first: the run happens inside WORK_DIR.
+dict="$(cd "$(dirname "$0")" && pwd)/$(basename "$seeds").dict"
 dictArg=()
 [ -f "$dict" ] && dictArg=(-dict="$dict")
 cd "$work"
