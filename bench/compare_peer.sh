@@ -37,7 +37,7 @@ if [ ${#PIECES[@]} -eq 0 ]; then
 fi
 
 need=()
-for p in ardour zynaddsubfx-lv2 padthv1-lv2 amsynth planetblupi-music-midi pianobooster openttd-openmsx python3-mido bc; do
+for p in ardour zynaddsubfx-lv2 padthv1-lv2 amsynth planetblupi-music-midi pianobooster openttd-openmsx python3-mido; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -114,7 +114,7 @@ for piece in "${PIECES[@]}"; do
   for inst in $INSTRUMENTS; do
     # shellcheck disable=SC2086
     read -r med lo hi <<< "$(stats ${times[$inst]})"
-    ratio="-"; [ -n "$zmed" ] && ratio=$(echo "scale=2; $med / $zmed" | bc)
+    ratio="-"; [ -n "$zmed" ] && ratio=$(awk -v a="$med" -v b="$zmed" 'BEGIN { printf "%.2f", a / b }')
     printf '%-44s %10s %17s %9s\n' "${label[$inst]}" "$med" "$lo-$hi" "$ratio"
   done
   unset times
