@@ -9,11 +9,9 @@ Ardour writes a new stateN folder only when the state it is given differs from t
 so after set + reload + save, the latest state is what the plug-in gave back."""
 import glob, hashlib, os, re, struct, sys
 import xml.etree.ElementTree as ET
+from state_expectations import apply_expected, problems_with
 
 CH = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-EXPECTED_ATTRS = {'motionRoute0Target': 'resonance', 'motionRoute3Depth': '0.123', 'lfoRoute7Target': 'delayTone',
-                  'selectedFactoryBank': 'E', 'customArtworkPath': '/tmp/halcyra art.png', 'currentPreset': '30'}
-EXPECTED_PARAMS = {'cutoff': 1234.5, 'oscAShape': 4.0, 'lfo3Depth': 0.37}
 
 def decode(text):
     size, chars = text.split('.', 1)
@@ -43,24 +41,12 @@ root = ET.fromstring(xml_text[xml_text.index('<PARAMETERS'):])
 if command == 'digest':
     print(hashlib.sha256(blob).hexdigest(), os.path.relpath(path, session))
 elif command == 'set':
-    for k, v in EXPECTED_ATTRS.items():
-        root.set(k, v)
-    for p in root.iter('PARAM'):
-        if p.get('id') in EXPECTED_PARAMS:
-            p.set('value', str(EXPECTED_PARAMS[p.get('id')]))
+    apply_expected(root)
     data = ('<?xml version="1.0" encoding="UTF-8"?> ' + ET.tostring(root, encoding='unicode')).encode('utf-8')
     new_blob = b'VC2!' + struct.pack('<I', len(data) + 1) + data + b'\0'
     open(path, 'w', encoding='utf-8').write(text[:match.start(2)] + encode(new_blob) + text[match.end(2):])
     print("state written into", os.path.relpath(path, session))
 elif command == 'check':
-    problems = []
-    for k, v in EXPECTED_ATTRS.items():
-        got = root.get(k)
-        same = got is not None and (abs(float(got) - float(v)) < 1e-6 if k.endswith('Depth') else got == v)
-        if not same:
-            problems.append(f"{k} is {got!r}, expected {v!r}")
-    for p in root.iter('PARAM'):
-        if p.get('id') in EXPECTED_PARAMS and abs(float(p.get('value')) - EXPECTED_PARAMS[p.get('id')]) > 1e-3:
-            problems.append(f"parameter {p.get('id')} is {p.get('value')}, expected {EXPECTED_PARAMS[p.get('id')]}")
+    problems = problems_with(root)
     print("\n".join(problems) if problems else "state came back in " + os.path.relpath(path, session))
     sys.exit(1 if problems else 0)

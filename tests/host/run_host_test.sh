@@ -24,6 +24,23 @@ need() { command -v "$1" >/dev/null 2>&1 || { echo "FAIL: $1 is not installed (r
 
 [ $# -ge 2 ] && set -- "$1" "$(realpath "$2")" "${@:3}"
 
+# state_round_trip CHECKER TARGET DIGEST_COMMAND: writes a non-default state into the session
+# Ardour made in $SESSION, reloads and saves it, checks the state came back, and that a second
+# save stores exactly the same state.
+state_round_trip() {
+  local checker="$HERE/$1" target=$2 digest=$3
+  "$PY" "$checker" "$target" set
+  ardour7-lua "$HERE/resave.lua" "$SESSION" state > "$WORK/resave1.log" 2>&1 || true
+  grep -q "^resaved" "$WORK/resave1.log" || { echo "FAIL: Ardour could not reload the session"; cat "$WORK/resave1.log"; exit 1; }
+  "$PY" "$checker" "$target" check
+  local first second
+  first=$("$PY" "$checker" "$target" "$digest")
+  ardour7-lua "$HERE/resave.lua" "$SESSION" state > "$WORK/resave2.log" 2>&1 || true
+  second=$("$PY" "$checker" "$target" "$digest")
+  [ "$first" = "$second" ] || { echo "FAIL: a second save after reload stored a different state ($first / $second)"; exit 1; }
+  echo "a second save stored an identical state"
+}
+
 case "$1" in
   lv2-metadata)
     need lv2_validate
@@ -140,16 +157,7 @@ XML
     SESSION="$WORK/state"
     ardour7-lua "$HERE/create.lua" "$SESSION" state Halcyra > "$WORK/create.log" 2>&1 || true
     grep -q "^instrument:.*Halcyra" "$WORK/create.log" || { echo "FAIL: Ardour did not load the VST3"; cat "$WORK/create.log"; exit 1; }
-    FILE="$SESSION/state.ardour"
-    "$PY" "$HERE/vst3_state.py" "$FILE" set
-    ardour7-lua "$HERE/resave.lua" "$SESSION" state > "$WORK/resave1.log" 2>&1 || true
-    grep -q "^resaved" "$WORK/resave1.log" || { echo "FAIL: Ardour could not reload the session"; cat "$WORK/resave1.log"; exit 1; }
-    "$PY" "$HERE/vst3_state.py" "$FILE" check
-    FIRST=$("$PY" "$HERE/vst3_state.py" "$FILE" chunk)
-    ardour7-lua "$HERE/resave.lua" "$SESSION" state > "$WORK/resave2.log" 2>&1 || true
-    SECOND=$("$PY" "$HERE/vst3_state.py" "$FILE" chunk)
-    [ "$FIRST" = "$SECOND" ] || { echo "FAIL: a second save after reload stored a different state"; exit 1; }
-    echo "a second save stored an identical state"
+    state_round_trip vst3_state.py "$SESSION/state.ardour" chunk
     ;;
 
   ardour-lv2-state)
@@ -159,15 +167,7 @@ XML
     SESSION="$WORK/state"
     ardour7-lua "$HERE/create.lua" "$SESSION" state "$URI" > "$WORK/create.log" 2>&1 || true
     grep -q "^instrument:.*Halcyra" "$WORK/create.log" || { echo "FAIL: Ardour did not load the LV2"; cat "$WORK/create.log"; exit 1; }
-    "$PY" "$HERE/lv2_state.py" "$SESSION" set
-    ardour7-lua "$HERE/resave.lua" "$SESSION" state > "$WORK/resave1.log" 2>&1 || true
-    grep -q "^resaved" "$WORK/resave1.log" || { echo "FAIL: Ardour could not reload the session"; cat "$WORK/resave1.log"; exit 1; }
-    "$PY" "$HERE/lv2_state.py" "$SESSION" check
-    FIRST=$("$PY" "$HERE/lv2_state.py" "$SESSION" digest)
-    ardour7-lua "$HERE/resave.lua" "$SESSION" state > "$WORK/resave2.log" 2>&1 || true
-    SECOND=$("$PY" "$HERE/lv2_state.py" "$SESSION" digest)
-    [ "$FIRST" = "$SECOND" ] || { echo "FAIL: a second save after reload stored a different state ($FIRST / $SECOND)"; exit 1; }
-    echo "a second save stored an identical state"
+    state_round_trip lv2_state.py "$SESSION" digest
     ;;
 
   *)

@@ -6,6 +6,7 @@ The plug-in's state inside an Ardour session (a VST3 preset chunk holding JUCE's
   chunk  prints a digest of the stored chunk (to compare two saves)"""
 import base64, hashlib, re, struct, sys
 import xml.etree.ElementTree as ET
+from state_expectations import apply_expected, problems_with
 
 path, command = sys.argv[1], sys.argv[2]
 text = open(path, encoding='utf-8').read()
@@ -24,18 +25,11 @@ xml_text = component[8:8 + xml_len].decode('utf-8')
 tail = component[8 + xml_len + 1:]
 root = ET.fromstring(xml_text[xml_text.index('<PARAMETERS'):] if '<PARAMETERS' in xml_text else xml_text)
 
-EXPECTED_ATTRS = {'motionRoute0Target': 'resonance', 'motionRoute3Depth': '0.123', 'lfoRoute7Target': 'delayTone',
-                  'selectedFactoryBank': 'E', 'customArtworkPath': '/tmp/halcyra art.png', 'currentPreset': '30'}
-EXPECTED_PARAMS = {'cutoff': 1234.5, 'oscAShape': 4.0, 'lfo3Depth': 0.37}
 
 if command == 'chunk':
     print(hashlib.sha256(blob).hexdigest())
 elif command == 'set':
-    for k, v in EXPECTED_ATTRS.items():
-        root.set(k, v)
-    for p in root.iter('PARAM'):
-        if p.get('id') in EXPECTED_PARAMS:
-            p.set('value', str(EXPECTED_PARAMS[p.get('id')]))
+    apply_expected(root)
     new_xml = '<?xml version="1.0" encoding="UTF-8"?> ' + ET.tostring(root, encoding='unicode')
     data = new_xml.encode('utf-8')
     new_component = b'VC2!' + struct.pack('<I', len(data)) + data + b'\0' + tail
@@ -53,14 +47,6 @@ elif command == 'set':
     open(path, 'w', encoding='utf-8').write(text)
     print("state written into", path)
 elif command == 'check':
-    problems = []
-    for k, v in EXPECTED_ATTRS.items():
-        got = root.get(k)
-        same = got is not None and (abs(float(got) - float(v)) < 1e-6 if k.endswith('Depth') else got == v)
-        if not same:
-            problems.append(f"{k} is {got!r}, expected {v!r}")
-    for p in root.iter('PARAM'):
-        if p.get('id') in EXPECTED_PARAMS and abs(float(p.get('value')) - EXPECTED_PARAMS[p.get('id')]) > 1e-3:
-            problems.append(f"parameter {p.get('id')} is {p.get('value')}, expected {EXPECTED_PARAMS[p.get('id')]}")
+    problems = problems_with(root)
     print("\n".join(problems) if problems else "state came back: parameters, routes, depths, LFO targets, bank, artwork")
     sys.exit(1 if problems else 0)
