@@ -419,13 +419,15 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
                                         1.0f + (1.2f + 1.8f * velocity) * c.characterAmount };
     const float wobbleDepth = c.driftAmount + 0.4f * c.vintageAmount;
     const float wobbleStep = 0.00006f + 0.00011f * c.movement;
+    alignas (32) float wobbleSteps[partialLanes] {};
+    for (int k = 0; k < numPartials; ++k)
+        wobbleSteps[k] = wobbleStep + 0.00001f * (float) k;
 
     // A call is rendered in runs of up to 64 samples: first what the whole voice needs per
     // sample, then the copies' oscillators and partials, then the drive.
     alignas (64) float noiseIn[runLength], airIn[runLength], envAt[runLength], frequencyAt[runLength];
     alignas (64) float L[runLength], R[runLength];
     alignas (64) OscillatorRun oscRun;
-    alignas (64) float partialPhases[maxUnison][runLength][partialLanes];
     const CopyPhases phases { driftPhase, phaseA, phaseB, phaseFm, phaseSub, startDelay };
 
     for (int runStart = 0; runStart < numSamples; runStart += runLength)
@@ -437,6 +439,7 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         // their chains stay in registers.
         noiseDraws (noiseIn, n);
 
+        const bool gliding = glideSamplesRemaining > 0.0f && glideSamplesTotal > 0.0f;
         float lowpass = noiseLowpass, frequency = currentFrequency, glideLeft = glideSamplesRemaining;
         LinearEnvelope env = envelope;
         for (int i = 0; i < n; ++i)
@@ -485,8 +488,6 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         osc.wrapsA = wrapCountFor (topStep / twoPi);
         osc.wrapsFm = wrapCountFor (osc.fmRatio * topStep / twoPi);
         runOscillators (osc, phases, frequencyAt, noiseIn, n, oscRun);
-        advancePartials (partialPhase, partialWobblePhase, numCopies, oscRun, n, wobbleStep, wobbleDepth,
-                         wrapCountFor (16.0f * topStep / twoPi), partialPhases);
 
         // The oscillators of all copies first (their values sit side by side per sample), then
         // each copy's partials, panned.
@@ -521,15 +522,21 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
             R[i] = oscRight * norm;
         }
 
-        if (core > 0.0f)
+        // Each copy's partials, panned; a silent core still moves their phases on.
+        for (int u = 0; u < numCopies; ++u)
         {
-            for (int u = 0; u < numCopies; ++u)
+            const int first = juce::jmin (oscRun.firstActive[u], n);
+            const int at = first * oscRun.stride + u;
+            PartialRunSettings partials { wobbleSteps, wobbleDepth, gliding };
+            if (core > 0.0f)
             {
-                const int first = juce::jmin (oscRun.firstActive[u], n);
-                const float* fm = osc.fmIndex != 0.0f ? oscRun.fm + first * oscRun.stride + u : nullptr;
-                sumPartials (partialPhases[u] + first, fm, oscRun.stride, n - first, gains, core * gainL[u] * norm,
-                             core * gainR[u] * norm, L + first, R + first);
+                partials.gains = gains;
+                partials.gainLeft = core * gainL[u] * norm;
+                partials.gainRight = core * gainR[u] * norm;
             }
+            renderPartials (partialPhase[u], partialWobblePhase[u], oscRun.inc + at,
+                            osc.fmIndex != 0.0f ? oscRun.fm + at : nullptr, oscRun.stride, n - first, partials,
+                            L + first, R + first);
         }
 
         driveRun (driveSettings, L, R, noiseIn, airIn, envAt, n, sourceL.data() + runStart, sourceR.data() + runStart);

@@ -69,6 +69,8 @@ public:
     float getVelocity() const noexcept                     { return velocity; }
     float getStartDelay (int copy) const noexcept          { return startDelay[copy]; }
     float getPhaseA (int copy) const noexcept              { return phaseA[copy]; }
+    double getPartialPhase (int copy, int k) const noexcept   { return partialPhase[copy][k]; }
+    double getWobblePhase (int copy, int k) const noexcept    { return partialWobblePhase[copy][k]; }
     float getPartialGain (int k) const noexcept            { return partialGain[k]; }
     bool isLegatoPending() const noexcept                  { return legatoPending; }
     float getBendSemitones() const noexcept                { return bendSemitones; }
@@ -122,9 +124,10 @@ protected:
     static constexpr int copySlots = voicekernels::copyLanes;
     alignas (32) float phaseA[copySlots] {}, phaseB[copySlots] {}, phaseFm[copySlots] {}, phaseSub[copySlots] {};
     alignas (32) float driftPhase[copySlots] {}, panOffset[copySlots] {}, detuneOffset[copySlots] {}, startDelay[copySlots] {};
-    // Lanes 12 … 15 have ratio and gain 0: they compute nothing audible.
-    alignas (64) float partialPhase[maxUnison][partialLanes] {};
-    alignas (64) float partialWobblePhase[maxUnison][partialLanes] {};
+    // Lanes 12 … 15 have ratio and gain 0: they compute nothing audible. The partial phases are
+    // kept in double precision: each run adds its exact sum, so a held note never drifts in pitch.
+    alignas (64) double partialPhase[maxUnison][partialLanes] {};
+    alignas (64) double partialWobblePhase[maxUnison][partialLanes] {};
     alignas (64) float partialGain[partialLanes] {};
     alignas (64) static constexpr float partialRatio[partialLanes] { 0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f,
                                                                      10.0f, 12.0f, 14.0f, 16.0f, 0.0f, 0.0f, 0.0f, 0.0f };

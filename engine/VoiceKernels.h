@@ -4,12 +4,14 @@
 // (PadSynthVoice.cpp) prepares the per-call values and mixes the results; these functions do the
 // per-sample work, with the unison copies or the partials side by side in vector lanes.
 //
-// Two files implement them, split by how they may round:
-// - VoicePhaseKernels.cpp: pitch, every phase that accumulates over a note, and the filters.
-//   These repeat the plain formulas' float operations in the same order (no fused multiply-adds),
-//   or the phases would drift apart from them over a long note.
-// - VoiceWaveKernels.cpp: the partial sines, their sums and the drive. Nothing there feeds back,
-//   so fused multiply-adds and polynomial approximations only move the result by about 1e-7.
+// Three files implement them, split by how they may round:
+// - VoicePhaseKernels.cpp: pitch, the oscillator phases that accumulate over a note, and the
+//   filters. These repeat the plain formulas' float operations in the same order (no fused
+//   multiply-adds), or the phases would drift apart from them over a long note.
+// - VoicePartialKernels.cpp: the pad core's partials. Their phases are summed exactly in double
+//   precision once per run, and their sines come from rotations within it.
+// - VoiceWaveKernels.cpp: the drive. Nothing there feeds back, so fused multiply-adds and
+//   polynomial approximations only move the result by about 1e-7.
 
 namespace velmora::voicekernels
 {
@@ -66,17 +68,22 @@ void runOscillators (const OscillatorSettings&, CopyPhases, const float* frequen
 /** 2^x for |x| ≤ 1/16 the way runOscillators computes pitch powers (equal to powf's). */
 void powersOfTwo (const float* x, float* out, int count) noexcept;
 
-/** The twelve partial phases per copy (and their wobble) over a run. For each copy, the phase
-    after every active sample goes to phasesOut[copy][sample]. */
-void advancePartials (float (*phases)[partialLanes], float (*wobbles)[partialLanes], int numCopies,
-                      const OscillatorRun&, int numSamples, float wobbleStep, float wobbleDepth, int wraps,
-                      float (*phasesOut)[runLength][partialLanes]) noexcept;
+/** One unison copy's pad core over a run. */
+struct PartialRunSettings
+{
+    const float* wobbleSteps = nullptr;   // per partial: the wobble phase's step
+    float wobbleDepth = 0;
+    bool gliding = false;                 // the pitch glides somewhere in the run
+    const float* gains = nullptr;   // the twelve partials' gains; null where the core is silent
+    float gainLeft = 0, gainRight = 0;
+};
 
-/** Σₖ sin(phase[k] + (0.06 + 0.02·(k+1))·fm) · gain[k] for one copy, per sample of the run,
-    added to left and right times their gains. fm is read every fmStride values, or is null where
-    no frequency modulation plays. */
-void sumPartials (float (*phases)[partialLanes], const float* fm, int fmStride, int numSamples, const float* gains,
-                  float gainLeft, float gainRight, float* left, float* right) noexcept;
+/** Moves one copy's twelve partial phases and wobbles (kept in double precision) on by a run of
+    numSamples pitch steps, read every stride values of inc, and, where gains are given, adds
+    Σₖ sin(phaseₖ + (0.06 + 0.02·(k+1))·fm)·gain[k] times gainLeft and gainRight into left and
+    right. fm is read like inc, or is null where no frequency modulation plays. */
+void renderPartials (double* phases, double* wobbles, const float* inc, const float* fm, int stride, int numSamples,
+                     const PartialRunSettings&, float* left, float* right) noexcept;
 
 /** Up to eight voices' filters side by side, one voice per lane: the four filters (low-pass
     left and right, then the band-pass morph pair) with their states, which each step updates with

@@ -1,6 +1,7 @@
 #include "engine/PadSynthVoice.h"
 #include "engine/PadSynthesiser.h"
 #include "engine/VoiceKernels.h"
+#include "engine/Waveshapes.h"
 #include "reference/ReferencePadVoice.h"
 
 #include <gtest/gtest.h>
@@ -41,65 +42,156 @@ velmora::VoiceRenderConfig worstCase()
     every block). */
 using ConfigChange = std::function<void (velmora::VoiceRenderConfig&, int block)>;
 
-template <typename Voice, typename Sound, typename Synth = juce::Synthesiser>
-juce::AudioBuffer<float> render (velmora::VoiceRenderConfig config, double seconds, std::initializer_list<int> notes,
-                                 int blockSize = 512, ConfigChange change = {})
+/** Ten voices in a synthesiser, seeded alike, rendered block by block as the block driver does. */
+template <typename Voice, typename Synth = juce::Synthesiser>
+struct Rig
 {
-    const double rate = 48000.0;
+    static constexpr double rate = 48000.0;
     Synth synth;
     std::vector<Voice*> voices;
-    for (int i = 0; i < 10; ++i)
+
+    explicit Rig (const velmora::VoiceRenderConfig& config)
     {
-        auto* v = new Voice();
-        synth.addVoice (v);
-        voices.push_back (v);
-    }
-    synth.addSound (new Sound());
-    synth.setCurrentPlaybackSampleRate (rate);
-    for (size_t i = 0; i < voices.size(); ++i)
-    {
-        voices[i]->prepare (rate, 512);
-        voices[i]->setRandomSeed (4242 + (juce::int64) i);
-        voices[i]->setRenderConfig (config);
+        for (int i = 0; i < 10; ++i)
+        {
+            auto* v = new Voice();
+            synth.addVoice (v);
+            voices.push_back (v);
+        }
+        synth.addSound (new velmora::PadSynthSound());
+        synth.setCurrentPlaybackSampleRate (rate);
+        for (size_t i = 0; i < voices.size(); ++i)
+        {
+            voices[i]->prepare (rate, 512);
+            voices[i]->setRandomSeed (4242 + (juce::int64) i);
+            voices[i]->setRenderConfig (config);
+        }
     }
 
-    const int total = (int) (seconds * rate);
-    juce::AudioBuffer<float> out (2, total);
-    out.clear();
+    void render (juce::AudioBuffer<float>& out, int pos, int n, const juce::MidiBuffer& midi,
+                 const velmora::VoiceRenderConfig& config)
+    {
+        for (auto* v : voices)
+            v->setRenderConfig (config);   // as the block driver does, every block
+        synth.renderNextBlock (out, midi, pos, n);
+    }
+};
+
+juce::MidiBuffer chordOf (std::initializer_list<int> notes)
+{
     juce::MidiBuffer midi;
     int velocity = 70;
     for (int n : notes)
         midi.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) (velocity += 5)), 17);
+    return midi;
+}
 
+template <typename Voice, typename Synth = juce::Synthesiser>
+juce::AudioBuffer<float> render (velmora::VoiceRenderConfig config, double seconds, std::initializer_list<int> notes,
+                                 int blockSize = 512, ConfigChange change = {})
+{
+    Rig<Voice, Synth> rig (config);
+    const int total = (int) (seconds * 48000.0);
+    juce::AudioBuffer<float> out (2, total);
+    out.clear();
+    const auto midi = chordOf (notes);
     for (int pos = 0, block = 0; pos < total; pos += blockSize, ++block)
     {
-        const int n = juce::jmin (blockSize, total - pos);
         if (change)
             change (config, block);
-        for (auto* v : voices)
-            v->setRenderConfig (config);   // as the block driver does, every block
-        synth.renderNextBlock (out, pos == 0 ? midi : juce::MidiBuffer(), pos, n);
+        rig.render (out, pos, juce::jmin (blockSize, total - pos), pos == 0 ? midi : juce::MidiBuffer(), config);
     }
     return out;
+}
+
+/** How far the engine strays from the plain formulas over a held chord. */
+struct Comparison
+{
+    float largest = 0, peak = 0;   // sample difference (outside the edge samples) and level
+    long edgeSamples = 0, samples = 0;
+    double partialCycles = 0, wobbleCycles = 0, oscillatorCycles = 0;   // largest phase differences
+};
+
+double cyclesApart (double a, double b)
+{
+    const double d = std::abs (a - b) / (double) velmora::twoPi;
+    return std::min (d, 1.0 - d);   // both wrapped into one turn
+}
+
+/** The engine against the plain formulas, sample by sample and phase by phase. A sample further
+    apart than 1e-4 counts as an edge sample: where a hard-edged wave (saw, square, pulse, a sync
+    reset) switches one sample earlier in one render than in the other. */
+Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config, double seconds, std::initializer_list<int> notes)
+{
+    Rig<velmora::PadSynthVoice> fast (config);
+    Rig<velmora::reference::ReferencePadVoice> plain (config);
+    const int blockSize = 512, total = (int) (seconds * 48000.0);
+    juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+    const auto midi = chordOf (notes);
+    Comparison result;
+    for (int pos = 0; pos < total; pos += blockSize)
+    {
+        const int n = juce::jmin (blockSize, total - pos);
+        a.clear();
+        b.clear();
+        fast.render (a, 0, n, pos == 0 ? midi : juce::MidiBuffer(), config);
+        plain.render (b, 0, n, pos == 0 ? midi : juce::MidiBuffer(), config);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const float d = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
+                result.peak = std::max (result.peak, std::abs (b.getSample (ch, i)));
+                ++result.samples;
+                if (d > 1e-4f)
+                    ++result.edgeSamples;
+                else
+                    result.largest = std::max (result.largest, d);
+            }
+    }
+
+    const int copies = velmora::PadSynthVoice::unisonCount (config.unisonVoices);
+    for (size_t v = 0; v < fast.voices.size(); ++v)
+        for (int u = 0; u < copies; ++u)
+        {
+            result.oscillatorCycles = std::max (result.oscillatorCycles,
+                                                cyclesApart (fast.voices[v]->getPhaseA (u), plain.voices[v]->getPhaseA (u)));
+            for (int k = 0; k < 12; ++k)
+            {
+                result.partialCycles = std::max (result.partialCycles, cyclesApart (fast.voices[v]->getPartialPhase (u, k),
+                                                                                    plain.voices[v]->getPartialPhase (u, k)));
+                result.wobbleCycles = std::max (result.wobbleCycles, cyclesApart (fast.voices[v]->getWobblePhase (u, k),
+                                                                                  plain.voices[v]->getWobblePhase (u, k)));
+            }
+        }
+    std::cout << "largest difference " << result.largest << " at a peak of " << result.peak << ", edge samples "
+              << result.edgeSamples << " of " << result.samples << "; phases apart (cycles): partials "
+              << result.partialCycles << ", wobbles " << result.wobbleCycles << ", oscillator A "
+              << result.oscillatorCycles << "\n";
+    return result;
+}
+
+/** Long renders take minutes under an emulator; there a shorter stretch checks the same paths. */
+#if HALCYRA_EMULATED_ACCURACY
+constexpr double heldSeconds = 1.0;
+#else
+constexpr double heldSeconds = 2.0;
+#endif
+
+void expectCloseToFormulas (const Comparison& c, bool hardEdges)
+{
+    EXPECT_GT (c.peak, 0.1f);
+    EXPECT_LE (c.largest, 1e-4f);
+    EXPECT_LE (c.edgeSamples * 10000, hardEdges ? c.samples : 0);
+    EXPECT_LE (c.partialCycles, 1e-5);
+    EXPECT_LE (c.wobbleCycles, 1e-9);
+    EXPECT_LE (c.oscillatorCycles, 1e-5);
 }
 }
 
 TEST (VoiceAccuracy, EngineFollowsThePlainFormulasInTheWorstCase)
 {
-    const auto notes = { 36, 43, 48, 55, 60, 64, 67, 71, 74, 79 };
-    const auto fast = render<velmora::PadSynthVoice, velmora::PadSynthSound> (worstCase(), 2.0, notes);
-    const auto plain = render<velmora::reference::ReferencePadVoice, velmora::PadSynthSound> (worstCase(), 2.0, notes);
-
-    float largest = 0.0f, peak = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < fast.getNumSamples(); ++i)
-        {
-            largest = std::max (largest, std::abs (fast.getSample (ch, i) - plain.getSample (ch, i)));
-            peak = std::max (peak, std::abs (plain.getSample (ch, i)));
-        }
-    std::cout << "largest difference " << largest << " at a peak of " << peak << "\n";
-    EXPECT_GT (peak, 0.1f);
-    EXPECT_LE (largest, 1e-4f);
+    const auto c = compareWithFormulas (worstCase(), heldSeconds, { 36, 43, 48, 55, 60, 64, 67, 71, 74, 79 });
+    expectCloseToFormulas (c, true);
 }
 
 TEST (VoiceAccuracy, EveryShapeAndHighNotesStayClose)
@@ -114,8 +206,8 @@ TEST (VoiceAccuracy, EveryShapeAndHighNotesStayClose)
         c.oscSync = shape % 2 == 0;
         c.subOctave = 1 + shape % 2;
         const auto notes = { 24, 90, 108, 127 };
-        const auto fast = render<velmora::PadSynthVoice, velmora::PadSynthSound> (c, 0.5, notes);
-        const auto plain = render<velmora::reference::ReferencePadVoice, velmora::PadSynthSound> (c, 0.5, notes);
+        const auto fast = render<velmora::PadSynthVoice> (c, 0.5, notes);
+        const auto plain = render<velmora::reference::ReferencePadVoice> (c, 0.5, notes);
         float largest = 0.0f;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < fast.getNumSamples(); ++i)
@@ -137,8 +229,8 @@ TEST (VoiceAccuracy, RecordsChangingBetweenBlocksStayClose)
         c.padCoreMix = step == 2 ? 0.0f : 1.0f;
     };
     const auto notes = { 40, 52, 59, 64, 71 };
-    const auto fast = render<velmora::PadSynthVoice, velmora::PadSynthSound> (worstCase(), 1.5, notes, 173, change);
-    const auto plain = render<velmora::reference::ReferencePadVoice, velmora::PadSynthSound> (worstCase(), 1.5, notes, 173, change);
+    const auto fast = render<velmora::PadSynthVoice> (worstCase(), 1.5, notes, 173, change);
+    const auto plain = render<velmora::reference::ReferencePadVoice> (worstCase(), 1.5, notes, 173, change);
     float largest = 0.0f, peak = 0.0f;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < fast.getNumSamples(); ++i)
@@ -227,8 +319,8 @@ TEST (VoiceAccuracy, VoicesFilteredSideBySideSoundAsOneAfterAnother)
     for (int blockSize : { 300, 1100 })
     {
         const auto notes = { 36, 48, 55, 64, 67, 72 };
-        const auto together = render<velmora::PadSynthVoice, velmora::PadSynthSound, velmora::PadSynthesiser> (worstCase(), 0.6, notes, blockSize, change);
-        const auto apart = render<velmora::PadSynthVoice, velmora::PadSynthSound> (worstCase(), 0.6, notes, blockSize, change);
+        const auto together = render<velmora::PadSynthVoice, velmora::PadSynthesiser> (worstCase(), 0.6, notes, blockSize, change);
+        const auto apart = render<velmora::PadSynthVoice> (worstCase(), 0.6, notes, blockSize, change);
         int differing = 0;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < together.getNumSamples(); ++i)

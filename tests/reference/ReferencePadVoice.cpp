@@ -5,6 +5,16 @@
 namespace velmora::reference
 {
 
+namespace
+{
+    double wrapDouble (double x) noexcept
+    {
+        while (x >= (double) twoPi) x -= (double) twoPi;
+        while (x < 0.0) x += (double) twoPi;
+        return x;
+    }
+}
+
 void ReferencePadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (getCurrentlyPlayingNote() < 0)
@@ -122,9 +132,13 @@ void ReferencePadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int s
                 for (int k = 0; k < numPartials; ++k)
                 {
                     const auto kk = (size_t) k;
-                    wp[kk] = wrapPhase (wp[kk] + wobbleStepBase + 0.00001f * (float) k);
-                    pp[kk] = wrapPhase (pp[kk] + partialRatio[kk] * inc * (1.0f + 0.00018f * std::sin (wp[kk]) * wobbleDepth));
-                    const float v = std::sin (pp[kk] + (0.06f + 0.02f * (float) (k + 1)) * fm) * partialGain[k] * partialLevel;
+                    // The partial phases add up in double precision (a float sum would round
+                    // the pitch of a long note away by up to a tenth of a cent).
+                    wp[kk] = wrapDouble (wp[kk] + (double) (wobbleStepBase + 0.00001f * (float) k));
+                    pp[kk] = wrapDouble (pp[kk] + (double) partialRatio[kk] * (double) inc
+                                                   * (1.0 + 0.00018 * std::sin (wp[kk]) * (double) wobbleDepth));
+                    const float v = (float) std::sin (pp[kk] + (double) ((0.06f + 0.02f * (float) (k + 1)) * fm))
+                                  * partialGain[k] * partialLevel;
                     coreL += v * gainL;
                     coreR += v * gainR;
                 }

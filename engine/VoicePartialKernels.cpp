@@ -1,0 +1,350 @@
+// The pad core: each unison copy's twelve partials over a run of up to 64 samples.
+//
+// Two jobs, kept apart:
+// - The phases and wobbles a voice keeps between runs move on by the exact sum of the run's
+//   steps, in double precision: the run's pitch steps are summed once per copy (with the moments
+//   the slow wobble needs), and each partial's share follows in closed form. Over a long note the
+//   pitch cannot wander, whatever the audio side rounds.
+// - The sound: within the run each partial's phase is a quadratic in the sample index (its step
+//   a straight line fitted to the run's steps, ending exactly where the exact sum ends), so its
+//   sine is a rotation: two complex multiplies per sample instead of a sine, the partials side by
+//   side in vector lanes. Every 16 samples the rotation starts again from a sine and cosine of
+//   the path, so rounding never builds up.
+// Nothing here feeds back within the audio, so fused multiply-adds are welcome (see CMakeLists.txt).
+
+#include "VoiceKernels.h"
+#include "Dispatch.h"
+#include "LaneMath.h"
+#include "Waveshapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::voicekernels
+{
+
+namespace
+{
+    using namespace velmora::lanes;
+
+    constexpr double turn = 6.283185307179586;   // the true 2π, for sines of sums
+    constexpr double wrapTurn = (double) twoPi;  // what the kept phases wrap by
+    constexpr int numPartials = 12;
+    constexpr int glideStretch = 8;
+
+    alignas (64) constexpr double partialRatio[numPartials] { 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 16.0 };
+
+    HALCYRA_LANES_INLINE D4 loadD4 (const double* p) noexcept
+    {
+        D4 v;
+        __builtin_memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    /** x − 2π·round(x / 2π), into [−π, π]; |x| far below 2^51 turns. */
+    HALCYRA_LANES_INLINE D4 reduceTurns (D4 x) noexcept
+    {
+        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
+        const D4 q = (x * (1.0 / turn) + shifter) - shifter;
+        return x - q * turn;
+    }
+
+    /** sin and cos of y in [−π, π], within about 1e-7. */
+    template <typename V>
+    HALCYRA_LANES_INLINE void sinCosPi (V y, V& s, V& c) noexcept
+    {
+        s = sinPi (y);
+        const V shifted = y + 1.57079633f;
+        c = sinPi (select (shifted > 3.14159265f, shifted - 6.28318531f, shifted));
+    }
+
+    using L4 = long long __attribute__ ((vector_size (32)));
+
+    /** sin and cos of x in double, within about 1e-15 for |x| up to a few thousand. */
+    HALCYRA_LANES_INLINE void sinCosDouble (D4 x, D4& s, D4& c) noexcept
+    {
+        // Into [−π/4, π/4] by quarter turns, then short series for both.
+        constexpr double shifter = 6755399441055744.0;
+        const D4 q = (x * (4.0 / turn) + shifter) - shifter;
+        const D4 r = (x - q * 1.5707963267948966) - q * 6.123233995736766e-17;
+        const D4 z = r * r;
+        D4 sn = z * (-1.0 / 6227020800.0) + (1.0 / 39916800.0);
+        sn = sn * z - (1.0 / 362880.0);
+        sn = sn * z + (1.0 / 5040.0);
+        sn = sn * z - (1.0 / 120.0);
+        sn = sn * z + (1.0 / 6.0);
+        sn = r - r * z * sn;
+        D4 cs = z * (1.0 / 87178291200.0) - (1.0 / 479001600.0);
+        cs = cs * z + (1.0 / 3628800.0);
+        cs = cs * z - (1.0 / 40320.0);
+        cs = cs * z + (1.0 / 720.0);
+        cs = cs * z - (1.0 / 24.0);
+        cs = cs * z + 0.5;
+        cs = 1.0 - z * cs;
+        const L4 quadrant = __builtin_convertvector (q, L4) & 3;
+        const L4 swap = (quadrant & 1) != 0;
+        const L4 sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
+        const D4 a = select (swap, cs, sn), b = select (swap, sn, cs);
+        s = select (sinNegative, -a, a);
+        c = select (cosNegative, -b, b);
+    }
+
+    /** x wrapped into [0, 2π) by the kept phases' 2π. */
+    HALCYRA_LANES_INLINE D4 wrapLanes (D4 x) noexcept
+    {
+        constexpr double shifter = 6755399441055744.0;
+        const D4 q = (x * (1.0 / wrapTurn) + shifter) - shifter;
+        D4 r = x - q * wrapTurn;
+        r = select (r < 0.0, r + wrapTurn, r);
+        return select (r >= wrapTurn, r - wrapTurn, r);
+    }
+
+    /** What one stretch does to each partial: the phase it ends at, and the quadratic the phase
+        follows inside: θ(i) = start + (i + 1)·step + slope·i(i + 1)/2. */
+    struct PartialPaths
+    {
+        alignas (32) double start[16], step[16], slope[16], total[16];
+    };
+
+    /** A stretch's steps summed, with their moments about its middle sample. */
+    struct StepMoments
+    {
+        double m0 = 0, m1 = 0, m2 = 0, m3 = 0, m4 = 0, mean = 0, slope = 0, centre = 0;
+    };
+
+    HALCYRA_LANES_INLINE StepMoments momentsOf (const float* inc, int n) noexcept
+    {
+        StepMoments m;
+        m.centre = 0.5 * (double) (n - 1);
+        D4 m0 {}, m1 {}, m2 {}, m3 {}, m4 {};
+        D4 t = D4 { 0.0, 1.0, 2.0, 3.0 } - m.centre;
+        for (int i = 0; i < n; i += 4, t += 4.0)   // inc is zero past n up to a multiple of 4
+        {
+            const D4 x = __builtin_convertvector (load<F4> (inc + i), D4), t2 = t * t, xt2 = x * t2;
+            m0 += x;
+            m1 += x * t;
+            m2 += xt2;
+            m3 += xt2 * t;
+            m4 += xt2 * t2;
+        }
+        auto total = [] (D4 v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+        m.m0 = total (m0);
+        m.m1 = total (m1);
+        m.m2 = total (m2);
+        m.m3 = total (m3);
+        m.m4 = total (m4);
+        m.mean = m.m0 / n;
+        const double spreadSquares = (double) n * ((double) n * n - 1.0) / 12.0;
+        m.slope = n > 1 ? m.m1 / spreadSquares : 0.0;
+        return m;
+    }
+
+    /** Moves phases and wobbles on by a stretch of steps and works out each partial's path. */
+    HALCYRA_LANES_INLINE void advanceRun (double* phases, double* wobbles, const StepMoments& mo, int n,
+                                          const float* wobbleSteps, float wobbleDepth, PartialPaths& paths) noexcept
+    {
+        const double depth = 0.00018 * (double) wobbleDepth;
+        for (int k = 0; k < numPartials; k += 4)
+        {
+            const D4 w = __builtin_convertvector (load<F4> (wobbleSteps + k), D4), w2 = w * w;
+            const D4 wobble = loadD4 (wobbles + k), phase = loadD4 (phases + k), ratio = loadD4 (partialRatio + k);
+            D4 s, c;
+            sinCosDouble (wobble + (mo.centre + 1.0) * w, s, c);
+
+            // Σ inc(i)·sin(middle + (i − centre)·ω) by the sine's series to the fourth power: the
+            // wobble turns at most 0.01 rad either side of the middle.
+            const D4 sum = s * (mo.m0 - 0.5 * w2 * mo.m2 + (w2 * w2 * (1.0 / 24.0)) * mo.m4)
+                         + c * (w * mo.m1 - (w2 * w * (1.0 / 6.0)) * mo.m3);
+            const D4 total = ratio * (mo.m0 + depth * sum);
+            const D4 slope = ratio * (mo.slope * (1.0 + depth * s) + mo.mean * depth * c * w);
+
+            __builtin_memcpy (paths.start + k, &phase, sizeof (phase));
+            __builtin_memcpy (paths.slope + k, &slope, sizeof (slope));
+            __builtin_memcpy (paths.total + k, &total, sizeof (total));
+            const D4 step = total * (1.0 / n) - slope * mo.centre;
+            __builtin_memcpy (paths.step + k, &step, sizeof (step));
+
+            const D4 nextPhase = wrapLanes (phase + total), nextWobble = wrapLanes (wobble + (double) n * w);
+            __builtin_memcpy (phases + k, &nextPhase, sizeof (nextPhase));
+            __builtin_memcpy (wobbles + k, &nextWobble, sizeof (nextWobble));
+        }
+    }
+
+    /** Lane j of the result is the sum of the lanes of v[j]. */
+    HALCYRA_LANES_INLINE F4 sumEachRow (F4 v0, F4 v1, F4 v2, F4 v3) noexcept
+    {
+        const F4 a = __builtin_shufflevector (v0, v1, 0, 4, 2, 6) + __builtin_shufflevector (v0, v1, 1, 5, 3, 7);
+        const F4 b = __builtin_shufflevector (v2, v3, 0, 4, 2, 6) + __builtin_shufflevector (v2, v3, 1, 5, 3, 7);
+        return __builtin_shufflevector (a, b, 0, 1, 4, 5) + __builtin_shufflevector (a, b, 2, 3, 6, 7);
+    }
+
+    /** A complex value per partial: partials 0 … 7 in one vector, 8 … 11 in another. */
+    struct PartialRotors
+    {
+        F8 lowRe, lowIm;
+        F4 highRe, highIm;
+
+        /** e^{jx} for the twelve x, reduced in double first. */
+        HALCYRA_LANES_INLINE static PartialRotors of (const double* x) noexcept
+        {
+            PartialRotors r;
+            const F8 low = join (__builtin_convertvector (reduceTurns (loadD4 (x)), F4),
+                                 __builtin_convertvector (reduceTurns (loadD4 (x + 4)), F4));
+            sinCosPi (low, r.lowIm, r.lowRe);
+            sinCosPi (__builtin_convertvector (reduceTurns (loadD4 (x + 8)), F4), r.highIm, r.highRe);
+            return r;
+        }
+
+        HALCYRA_LANES_INLINE void rotate (const PartialRotors& by) noexcept
+        {
+            const F8 re = lowRe * by.lowRe - lowIm * by.lowIm;
+            lowIm = lowRe * by.lowIm + lowIm * by.lowRe;
+            lowRe = re;
+            const F4 hr = highRe * by.highRe - highIm * by.highIm;
+            highIm = highRe * by.highIm + highIm * by.highRe;
+            highRe = hr;
+        }
+    };
+
+    /** The partials' sines over a stretch, summed with their gains: each partial a rotation by
+        its step. Where the steps change within the stretch (a glide, a bend, a quick drift) the
+        step itself turns by the slope every sample, and the rotation starts again from the exact
+        path every 16 samples so that rounding never builds up; where they hardly change the step
+        is constant and one start serves the whole run. */
+    template <bool withFm, bool bending>
+    HALCYRA_LANES_INLINE void rotateRun (const PartialPaths& paths, const float* fm, int stride, int n, const float* gains,
+                                         F4* rows) noexcept
+    {
+        constexpr int restart = bending ? 16 : runLength;
+        const F8 gainLow = load<F8> (gains);
+        const F4 gainHigh = load<F4> (gains + 8);
+        alignas (32) float shiftPerFm[16];
+        for (int k = 0; k < 16; ++k)
+            shiftPerFm[k] = 0.06f + 0.02f * (float) (k + 1);
+        const F8 shiftLow = load<F8> (shiftPerFm);
+        const F4 shiftHigh = load<F4> (shiftPerFm + 8);
+
+        PartialRotors turn {};
+        if constexpr (bending)
+            turn = PartialRotors::of (paths.slope);
+
+        for (int from = 0; from < n; from += restart)
+        {
+            alignas (32) double before[16], firstStep[16];
+            for (int k = 0; k < 12; k += 4)
+            {
+                const D4 step = loadD4 (paths.step + k), slope = loadD4 (paths.slope + k);
+                D4 at, first;
+                if constexpr (bending)
+                {
+                    at = loadD4 (paths.start + k) + (double) from * step + slope * (0.5 * (from - 1.0) * from);
+                    first = step + slope * (double) from;
+                }
+                else
+                {
+                    at = loadD4 (paths.start + k);
+                    first = loadD4 (paths.total + k) * (1.0 / n);
+                }
+                __builtin_memcpy (before + k, &at, sizeof (at));
+                __builtin_memcpy (firstStep + k, &first, sizeof (first));
+            }
+            PartialRotors z = PartialRotors::of (before), r = PartialRotors::of (firstStep);
+
+            const int end = std::min (n, from + restart);
+            for (int i = from; i < end; ++i)
+            {
+                z.rotate (r);
+                if constexpr (bending)
+                    r.rotate (turn);
+                F8 low = z.lowIm;
+                F4 high = z.highIm;
+                if constexpr (withFm)
+                {
+                    const float f = fm[i * stride];
+                    F8 s8, c8;
+                    F4 s4, c4;
+                    sinCosPi (shiftLow * f, s8, c8);
+                    sinCosPi (shiftHigh * f, s4, c4);
+                    low = z.lowIm * c8 + z.lowRe * s8;
+                    high = z.highIm * c4 + z.highRe * s4;
+                }
+                const F8 weighted = gainLow * low;
+                rows[i] = lowHalf (weighted) + highHalf (weighted) + gainHigh * high;
+            }
+        }
+    }
+
+    template <bool withFm>
+    HALCYRA_LANES_INLINE void soundRun (const PartialPaths& paths, const float* fm, int stride, int n, const float* gains,
+                                        float gainLeft, float gainRight, float* left, float* right) noexcept
+    {
+        // Held at a constant step, a partial strays from its path by at most |slope|·n²/8.
+        double stray = 0;
+        for (int k = 0; k < 12; ++k)
+            stray += std::abs (paths.slope[k]) * (double) gains[k];
+        const bool bending = stray * (double) (n * n) / 8.0 > 1e-6;
+
+        alignas (32) F4 rows[runLength + 4];
+        if (bending)
+            rotateRun<withFm, true> (paths, fm, stride, n, gains, rows);
+        else
+            rotateRun<withFm, false> (paths, fm, stride, n, gains, rows);
+        for (int i = n; i < ((n + 3) & ~3); ++i)
+            rows[i] = F4 {};
+
+        for (int i = 0; i < n; i += 4)
+        {
+            const F4 sum = sumEachRow (rows[i], rows[i + 1], rows[i + 2], rows[i + 3]);
+            for (int j = 0; j < 4 && i + j < n; ++j)
+            {
+                left[i + j] += gainLeft * sum[j];
+                right[i + j] += gainRight * sum[j];
+            }
+        }
+    }
+
+    HALCYRA_DISPATCH (partialRunDispatched,
+                      (double* phases, double* wobbles, const float* inc, const float* fm, int stride, int numSamples,
+                       const PartialRunSettings& s, float* left, float* right),
+                      (phases, wobbles, inc, fm, stride, numSamples, s, left, right))
+    {
+        alignas (32) float steps[runLength + 4];
+        for (int i = 0; i < numSamples; ++i)
+            steps[i] = inc[i * stride];
+        for (int i = numSamples; i < runLength + 4; ++i)
+            steps[i] = 0.0f;
+
+        // A straight line through the steps fits a held or slowly drifting pitch to within the
+        // float steps' own rounding; a glide bends away from it, and then the run goes in
+        // stretches of eight samples, where the line fits again.
+        const int stretch = s.gliding ? glideStretch : numSamples;
+        for (int pos = 0; pos < numSamples; pos += stretch)
+        {
+            const int n = std::min (stretch, numSamples - pos);
+            alignas (32) float part[glideStretch + 4] {};
+            const float* at = steps;
+            if (n != numSamples)
+            {
+                std::copy (steps + pos, steps + pos + n, part);
+                at = part;
+            }
+            PartialPaths paths;
+            advanceRun (phases, wobbles, momentsOf (at, n), n, s.wobbleSteps, s.wobbleDepth, paths);
+            if (s.gains == nullptr)
+                continue;
+            if (fm != nullptr)
+                soundRun<true> (paths, fm + pos * stride, stride, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
+            else
+                soundRun<false> (paths, fm, stride, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
+        }
+    }
+}
+
+void renderPartials (double* phases, double* wobbles, const float* inc, const float* fm, int stride, int numSamples,
+                     const PartialRunSettings& settings, float* left, float* right) noexcept
+{
+    if (numSamples > 0)
+        partialRunDispatched (phases, wobbles, inc, fm, stride, std::min (numSamples, runLength), settings, left, right);
+}
+
+} // namespace velmora::voicekernels
