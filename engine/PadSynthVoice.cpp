@@ -8,16 +8,6 @@
 
 namespace velmora
 {
-namespace
-{
-    // Turns one phase step can pass: from a bound on the run's step, in turns. A bound that is
-    // not a finite number (a broken setting) gives one turn, never an int made from NaN.
-    int wrapCountFor (float turnsBound) noexcept
-    {
-        return turnsBound >= 0.0f && turnsBound < 65536.0f ? 1 + (int) turnsBound : 1;
-    }
-}
-
 PadSynthVoice::PadSynthVoice()
 {
     sizeSources (512);
@@ -374,7 +364,7 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
     osc.numCopies = numCopies;
     osc.driftStep = 0.00003f + 0.00014f * c.driftAmount + 0.00005f * c.vintageAmount;
     osc.driftDepth = driftDepth;
-    osc.sampleRate = (float) sampleRate;
+    osc.sampleRate = sampleRate;
     osc.fmRatio = juce::jlimit (0.25f, 8.0f, c.fmRatio);
     osc.subDivisor = c.subOctave >= 2 ? 4.0f : 2.0f;
     osc.fmIndex = juce::jlimit (0.0f, 2.6f, 2.2f * c.fmAmount);
@@ -393,22 +383,17 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
     const bool oscillatorsSound = osc.aLevel != 0.0f || osc.bLevel != 0.0f || osc.subLevel != 0.0f || osc.fatLevel != 0.0f;
     const float detuneSpread = 0.3f + 0.8f * c.vintageAmount;
     const float panWidth = 0.16f + 0.84f * c.spread;
-    float gainL[maxUnison], gainR[maxUnison], largestCents = 0.0f;
+    float gainL[maxUnison], gainR[maxUnison];
     for (int u = 0; u < numCopies; ++u)
     {
         const float position = c.unisonVoices >= 2 ? ((float) u - centre) / halfWidth : 0.0f;
         osc.centsBase[u] = c.unisonDetune * position + detuneSpread * detuneOffset[u];
         osc.detuneOffset[u] = detuneOffset[u];
-        largestCents = juce::jmax (largestCents, std::abs (osc.centsBase[u]));
 
         const float pan = position * panWidth + 0.12f * panOffset[u];
         gainL[u] = 0.5f - 0.34f * pan;
         gainR[u] = 0.5f + 0.34f * pan;
     }
-    // The most the pitch factor can reach, for how many turns a phase can pass in one step
-    // (2^x ≤ 1 + x for x in [0, 1]).
-    const float largestPower = (largestCents + 1.36f * std::abs (driftDepth)) / 1200.0f;
-    const float pitchBound = (largestPower <= 1.0f ? 1.0f + largestPower : std::pow (2.0f, largestPower)) * 1.001f;
 
     alignas (64) float gains[partialLanes];
     for (int k = 0; k < partialLanes; ++k)
@@ -433,7 +418,6 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
     for (int runStart = 0; runStart < numSamples; runStart += runLength)
     {
         const int n = juce::jmin (runLength, numSamples - runStart);
-        float topFrequency = 0.0f;
 
         // The noise draws first, then noise filter, glide and envelope on local copies, so that
         // their chains stay in registers.
@@ -464,7 +448,6 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
             }
 
             frequencyAt[i] = frequency;
-            topFrequency = juce::jmax (topFrequency, frequency);
             envAt[i] = env.nextSample();
             airIn[i] = airAmount * (r - lowpass);
         }
@@ -475,18 +458,9 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
 
         alignas (64) float bend[runLength];
         if (bendFactors (bend, n))
-        {
-            topFrequency = 0.0f;
             for (int i = 0; i < n; ++i)
-            {
                 frequencyAt[i] *= bend[i];
-                topFrequency = juce::jmax (topFrequency, frequencyAt[i]);
-            }
-        }
 
-        const float topStep = topFrequency * pitchBound * twoPi / osc.sampleRate;
-        osc.wrapsA = wrapCountFor (topStep / twoPi);
-        osc.wrapsFm = wrapCountFor (osc.fmRatio * topStep / twoPi);
         runOscillators (osc, phases, frequencyAt, noiseIn, n, oscRun);
 
         // The oscillators of all copies first (their values sit side by side per sample), then

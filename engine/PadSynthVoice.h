@@ -68,7 +68,7 @@ public:
     float getCurrentFrequency() const noexcept             { return currentFrequency; }
     float getVelocity() const noexcept                     { return velocity; }
     float getStartDelay (int copy) const noexcept          { return startDelay[copy]; }
-    float getPhaseA (int copy) const noexcept              { return phaseA[copy]; }
+    double getPhaseA (int copy) const noexcept             { return phaseA[copy]; }
     double getPartialPhase (int copy, int k) const noexcept   { return partialPhase[copy][k]; }
     double getWobblePhase (int copy, int k) const noexcept    { return partialWobblePhase[copy][k]; }
     float getPartialGain (int k) const noexcept            { return partialGain[k]; }
@@ -122,10 +122,13 @@ protected:
 
     // One slot per unison copy, padded to whole vector registers (the kernels read them as lanes).
     static constexpr int copySlots = voicekernels::copyLanes;
-    alignas (32) float phaseA[copySlots] {}, phaseB[copySlots] {}, phaseFm[copySlots] {}, phaseSub[copySlots] {};
-    alignas (32) float driftPhase[copySlots] {}, panOffset[copySlots] {}, detuneOffset[copySlots] {}, startDelay[copySlots] {};
-    // Lanes 12 … 15 have ratio and gain 0: they compute nothing audible. The partial phases are
-    // kept in double precision: each run adds its exact sum, so a held note never drifts in pitch.
+    // The phases are kept in double precision: a float phase rounds every step, which moves a low
+    // note's pitch and lets it wander over a long note.
+    alignas (32) double phaseA[copySlots] {}, phaseB[copySlots] {}, phaseFm[copySlots] {}, phaseSub[copySlots] {};
+    alignas (32) double driftPhase[copySlots] {};
+    alignas (32) float panOffset[copySlots] {}, detuneOffset[copySlots] {}, startDelay[copySlots] {};
+    // Lanes 12 … 15 have ratio and gain 0: they compute nothing audible. Each run adds its exact
+    // sum to the partial phases.
     alignas (64) double partialPhase[maxUnison][partialLanes] {};
     alignas (64) double partialWobblePhase[maxUnison][partialLanes] {};
     alignas (64) float partialGain[partialLanes] {};

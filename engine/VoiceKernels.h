@@ -4,12 +4,12 @@
 // (PadSynthVoice.cpp) prepares the per-call values and mixes the results; these functions do the
 // per-sample work, with the unison copies or the partials side by side in vector lanes.
 //
-// Three files implement them, split by how they may round:
-// - VoicePhaseKernels.cpp: pitch, the oscillator phases that accumulate over a note, and the
-//   filters. These repeat the plain formulas' float operations in the same order (no fused
-//   multiply-adds), or the phases would drift apart from them over a long note.
+// Four files implement them, split by job and by how they may round:
+// - VoiceOscillatorKernels.cpp: pitch and the four oscillators, their phases in double precision.
 // - VoicePartialKernels.cpp: the pad core's partials. Their phases are summed exactly in double
 //   precision once per run, and their sines come from rotations within it.
+// - VoicePhaseKernels.cpp: the filters, which feed back: they repeat the plain formulas' float
+//   operations in the same order (no fused multiply-adds), or they would drift apart.
 // - VoiceWaveKernels.cpp: the drive. Nothing there feeds back, so fused multiply-adds and
 //   polynomial approximations only move the result by about 1e-7.
 
@@ -24,23 +24,24 @@ constexpr int partialLanes = 16;  // twelve partials padded to whole vector regi
 struct OscillatorSettings
 {
     int numCopies = 1;
-    float driftStep = 0, driftDepth = 0, sampleRate = 48000, fmRatio = 2, subDivisor = 2, fmIndex = 0;
+    double sampleRate = 48000;
+    float driftStep = 0, driftDepth = 0, fmRatio = 2, subDivisor = 2, fmIndex = 0;
     float pw = 0.5f, pwB = 0.42f, aLevel = 0, bLevel = 0, subLevel = 0, fatLevel = 0, ringLevel = 0;
     int aShape = 0, bShape = 0, subShape = 0;
     bool sync = false;
-    int wrapsA = 1, wrapsFm = 1;   // turns one step can pass at most: from a bound on this run's step
     alignas (32) float centsBase[copyLanes] {};      // unison detune × position + spread × detune offset
     alignas (32) float detuneOffset[copyLanes] {};
 };
 
-/** The per-copy phases a voice keeps between runs, one lane per copy. */
+/** The per-copy phases a voice keeps between runs, one slot per copy (radians, in double
+    precision so that the pitch of a long note never wanders). */
 struct CopyPhases
 {
-    float* drift;
-    float* a;
-    float* b;
-    float* fm;
-    float* sub;
+    double* drift;
+    double* a;
+    double* b;
+    double* fm;
+    double* sub;
     float* startDelay;
 };
 
@@ -51,7 +52,7 @@ struct OscillatorRun
     static constexpr int capacity = runLength * copyLanes + 16;   // room for a last partial vector
 
     int stride = copyLanes;
-    alignas (64) float inc[capacity];
+    alignas (64) double inc[capacity];
     alignas (64) float fm[capacity];
     alignas (64) float oscL[capacity];
     alignas (64) float oscR[capacity];
@@ -61,12 +62,10 @@ struct OscillatorRun
 };
 
 /** Drift, pitch step, the four oscillator phases and their shapes for every copy over a run.
-    frequency and noise hold one value per sample. */
+    frequency and noise hold one value per sample; frequency has room for whole vectors past the
+    run. */
 void runOscillators (const OscillatorSettings&, CopyPhases, const float* frequency, const float* noise,
                      int numSamples, OscillatorRun&) noexcept;
-
-/** 2^x for |x| ≤ 1/16 the way runOscillators computes pitch powers (equal to powf's). */
-void powersOfTwo (const float* x, float* out, int count) noexcept;
 
 /** One unison copy's pad core over a run. */
 struct PartialRunSettings
@@ -82,7 +81,7 @@ struct PartialRunSettings
     numSamples pitch steps, read every stride values of inc, and, where gains are given, adds
     Σₖ sin(phaseₖ + (0.06 + 0.02·(k+1))·fm)·gain[k] times gainLeft and gainRight into left and
     right. fm is read like inc, or is null where no frequency modulation plays. */
-void renderPartials (double* phases, double* wobbles, const float* inc, const float* fm, int stride, int numSamples,
+void renderPartials (double* phases, double* wobbles, const double* inc, const float* fm, int stride, int numSamples,
                      const PartialRunSettings&, float* left, float* right) noexcept;
 
 /** Up to eight voices' filters side by side, one voice per lane: the four filters (low-pass

@@ -112,7 +112,7 @@ namespace
         double m0 = 0, m1 = 0, m2 = 0, m3 = 0, m4 = 0, mean = 0, slope = 0, centre = 0;
     };
 
-    HALCYRA_LANES_INLINE StepMoments momentsOf (const float* inc, int n) noexcept
+    HALCYRA_LANES_INLINE StepMoments momentsOf (const double* inc, int n) noexcept
     {
         StepMoments m;
         m.centre = 0.5 * (double) (n - 1);
@@ -120,7 +120,7 @@ namespace
         D4 t = D4 { 0.0, 1.0, 2.0, 3.0 } - m.centre;
         for (int i = 0; i < n; i += 4, t += 4.0)   // inc is zero past n up to a multiple of 4
         {
-            const D4 x = __builtin_convertvector (load<F4> (inc + i), D4), t2 = t * t, xt2 = x * t2;
+            const D4 x = loadD4 (inc + i), t2 = t * t, xt2 = x * t2;
             m0 += x;
             m1 += x * t;
             m2 += xt2;
@@ -304,15 +304,15 @@ namespace
     }
 
     HALCYRA_DISPATCH (partialRunDispatched,
-                      (double* phases, double* wobbles, const float* inc, const float* fm, int stride, int numSamples,
+                      (double* phases, double* wobbles, const double* inc, const float* fm, int stride, int numSamples,
                        const PartialRunSettings& s, float* left, float* right),
                       (phases, wobbles, inc, fm, stride, numSamples, s, left, right))
     {
-        alignas (32) float steps[runLength + 4];
+        alignas (32) double steps[runLength + 4];
         for (int i = 0; i < numSamples; ++i)
             steps[i] = inc[i * stride];
         for (int i = numSamples; i < runLength + 4; ++i)
-            steps[i] = 0.0f;
+            steps[i] = 0.0;
 
         // A straight line through the steps fits a held or slowly drifting pitch to within the
         // float steps' own rounding; a glide bends away from it, and then the run goes in
@@ -321,8 +321,8 @@ namespace
         for (int pos = 0; pos < numSamples; pos += stretch)
         {
             const int n = std::min (stretch, numSamples - pos);
-            alignas (32) float part[glideStretch + 4] {};
-            const float* at = steps;
+            alignas (32) double part[glideStretch + 4] {};
+            const double* at = steps;
             if (n != numSamples)
             {
                 std::copy (steps + pos, steps + pos + n, part);
@@ -340,7 +340,7 @@ namespace
     }
 }
 
-void renderPartials (double* phases, double* wobbles, const float* inc, const float* fm, int stride, int numSamples,
+void renderPartials (double* phases, double* wobbles, const double* inc, const float* fm, int stride, int numSamples,
                      const PartialRunSettings& settings, float* left, float* right) noexcept
 {
     if (numSamples > 0)

@@ -174,7 +174,7 @@ Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config, double
 #if HALCYRA_EMULATED_ACCURACY
 constexpr double heldSeconds = 1.0;
 #else
-constexpr double heldSeconds = 2.0;
+constexpr double heldSeconds = 10.0;
 #endif
 
 void expectCloseToFormulas (const Comparison& c, bool hardEdges)
@@ -182,9 +182,9 @@ void expectCloseToFormulas (const Comparison& c, bool hardEdges)
     EXPECT_GT (c.peak, 0.1f);
     EXPECT_LE (c.largest, 1e-4f);
     EXPECT_LE (c.edgeSamples * 10000, hardEdges ? c.samples : 0);
-    EXPECT_LE (c.partialCycles, 1e-5);
-    EXPECT_LE (c.wobbleCycles, 1e-9);
-    EXPECT_LE (c.oscillatorCycles, 1e-5);
+    EXPECT_LE (c.partialCycles, 1e-6);
+    EXPECT_LE (c.wobbleCycles, 1e-6);
+    EXPECT_LE (c.oscillatorCycles, 1e-6);
 }
 }
 
@@ -240,28 +240,6 @@ TEST (VoiceAccuracy, RecordsChangingBetweenBlocksStayClose)
         }
     EXPECT_GT (peak, 0.1f);
     EXPECT_LE (largest, 1e-4f);
-}
-
-TEST (VoiceAccuracy, PitchPowersEqualPowf)
-{
-    // The voice's pitch step must round exactly as powf does, or its phases wander from the plain
-    // formulas over a note. Every 61st float of the cents range, both signs.
-    std::vector<float> x;
-    for (std::uint32_t bits = 0x30000000u; bits <= 0x3d800000u; bits += 61)
-        for (std::uint32_t sign : { 0u, 0x80000000u })
-        {
-            const std::uint32_t b = bits | sign;
-            float f;
-            std::memcpy (&f, &b, sizeof (f));
-            x.push_back (f);
-        }
-
-    std::vector<float> power (x.size());
-    velmora::voicekernels::powersOfTwo (x.data(), power.data(), (int) x.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < x.size(); ++i)
-        differing += power[i] != std::pow (2.0f, x[i]) ? 1u : 0u;
-    EXPECT_EQ (differing, 0u) << "of " << x.size();
 }
 
 TEST (VoiceAccuracy, BatchFilterCoefficientsEqualTheFiltersOwn)

@@ -151,7 +151,7 @@ TEST (PadVoice, MonoLegatoKeepsPhasesEnvelopeAndGlidesFromCurrentPitch)
     rig.synth.noteOn (1, 60, 0.8f);
     rig.render (4800);
     const float level = rig.voice->getEnvelope().getLevel();
-    const float phase = rig.voice->getPhaseA (0);
+    const double phase = rig.voice->getPhaseA (0);
     const float pitch = rig.voice->getCurrentFrequency();
 
     rig.synth.noteOn (1, 67, 0.8f);   // steals the only voice: a legato continuation

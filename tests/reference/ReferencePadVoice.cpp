@@ -53,7 +53,6 @@ void ReferencePadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int s
         const float wobbleStepBase = 0.00006f + 0.00011f * c.movement;
         const float panWidth = 0.16f + 0.84f * c.spread;
         const float airRight = 0.94f + 0.08f * c.spread;
-        const float srFloat = (float) sampleRate;
 
         float* left = output.getNumChannels() > 0 ? output.getWritePointer (0) : nullptr;
         float* right = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
@@ -100,26 +99,28 @@ void ReferencePadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int s
 
                 const float position = c.unisonVoices >= 2 ? ((float) u - centre) / halfWidth : 0.0f;
 
-                driftPhase[uu] = wrapPhase (driftPhase[uu] + driftStep);
-                const float cents = c.unisonDetune * position
-                                  + (0.3f + 0.8f * c.vintageAmount) * detuneOffset[uu]
-                                  + driftDepth * (std::sin (driftPhase[uu]) + 0.35f * std::sin (0.47f * driftPhase[uu] + detuneOffset[uu]));
-                const float inc = std::pow (2.0f, cents / 1200.0f) * currentFrequency * twoPi / srFloat;
+                // Pitch and phases in double precision: a float phase would round every step.
+                driftPhase[uu] = wrapDouble (driftPhase[uu] + (double) driftStep);
+                const float centsBase = c.unisonDetune * position + (0.3f + 0.8f * c.vintageAmount) * detuneOffset[uu];
+                const double cents = (double) centsBase
+                                   + (double) driftDepth * (std::sin (driftPhase[uu])
+                                                            + 0.35 * std::sin (0.47 * driftPhase[uu] + (double) detuneOffset[uu]));
+                const double inc = std::pow (2.0, cents / 1200.0) * (double) currentFrequency * (double) twoPi / sampleRate;
 
-                const float oldA = phaseA[uu];
-                phaseA[uu] = wrapPhase (oldA + inc);
+                const double oldA = phaseA[uu];
+                phaseA[uu] = wrapDouble (oldA + inc);
                 if (c.oscSync && phaseA[uu] < oldA)
-                    phaseB[uu] = 0.0f;
-                phaseB[uu] = wrapPhase (phaseB[uu] + inc);
+                    phaseB[uu] = 0.0;
+                phaseB[uu] = wrapDouble (phaseB[uu] + inc);
 
-                phaseFm[uu] = wrapPhase (phaseFm[uu] + fmRatio * inc);
-                phaseSub[uu] = wrapPhase (phaseSub[uu] + inc / subDivisor);
+                phaseFm[uu] = wrapDouble (phaseFm[uu] + (double) fmRatio * inc);
+                phaseSub[uu] = wrapDouble (phaseSub[uu] + inc / (double) subDivisor);
 
-                const float fm = fmIndex * waveshape (c.oscBShape, phaseFm[uu], pwB, r);
-                const float a = waveshape (c.oscAShape, wrapPhase (phaseA[uu] + 1.5f * fm), pw, r) * aLevel;
-                const float b = waveshape (c.oscBShape, phaseB[uu], pwB, r) * bLevel;
-                const float s = waveshape (c.subShape, phaseSub[uu], 0.5f, r) * subLevel;
-                const float fat = (std::sin (phaseSub[uu]) >= 0.0f ? 1.0f : -1.0f) * fatLevel;
+                const float fm = fmIndex * waveshape (c.oscBShape, (float) phaseFm[uu], pwB, r);
+                const float a = waveshape (c.oscAShape, wrapPhase ((float) phaseA[uu] + 1.5f * fm), pw, r) * aLevel;
+                const float b = waveshape (c.oscBShape, (float) phaseB[uu], pwB, r) * bLevel;
+                const float s = waveshape (c.subShape, (float) phaseSub[uu], 0.5f, r) * subLevel;
+                const float fat = (std::sin ((float) phaseSub[uu]) >= 0.0f ? 1.0f : -1.0f) * fatLevel;
                 const float ring = a * b * ringLevel;
 
                 const float p = position * panWidth + 0.12f * panOffset[uu];
@@ -135,7 +136,7 @@ void ReferencePadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int s
                     // The partial phases add up in double precision (a float sum would round
                     // the pitch of a long note away by up to a tenth of a cent).
                     wp[kk] = wrapDouble (wp[kk] + (double) (wobbleStepBase + 0.00001f * (float) k));
-                    pp[kk] = wrapDouble (pp[kk] + (double) partialRatio[kk] * (double) inc
+                    pp[kk] = wrapDouble (pp[kk] + (double) partialRatio[kk] * inc
                                                    * (1.0 + 0.00018 * std::sin (wp[kk]) * (double) wobbleDepth));
                     const float v = (float) std::sin (pp[kk] + (double) ((0.06f + 0.02f * (float) (k + 1)) * fm))
                                   * partialGain[k] * partialLevel;

@@ -1,0 +1,367 @@
+// Each unison copy's pitch and its four oscillators (A, B, the FM modulator and the sub) over a
+// run of up to 64 samples.
+//
+// Pitch and phases are worked out in double precision, so that a note holds its pitch however
+// long it is held: a float phase rounds every step to the phase's own precision, which moves a
+// low partial's pitch by up to a tenth of a cent and lets two renders drift apart. The slow
+// drift's two sines come from rotations (a complex multiply per sample, four samples side by side,
+// started each run from the exact sines), the pitch power from a short series. Only the shapes,
+// which nothing accumulates, are worked out in float.
+// The shapes' float operations follow the formulas' in order, without fused multiply-adds (see
+// CMakeLists.txt): a hard edge fed a phase one rounding apart would switch a sample early.
+
+#include "VoiceKernels.h"
+#include "Dispatch.h"
+#include "LaneMath.h"
+#include "Waveshapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::voicekernels
+{
+
+namespace
+{
+    using namespace velmora::lanes;
+    using L4 = long long __attribute__ ((vector_size (32)));
+
+    constexpr double wrapTurn = (double) twoPi;   // what the phases wrap by
+
+    HALCYRA_LANES_INLINE D4 loadD4 (const double* p) noexcept
+    {
+        D4 v;
+        __builtin_memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    HALCYRA_LANES_INLINE void storeD4 (double* p, D4 v) noexcept
+    {
+        __builtin_memcpy (p, &v, sizeof (v));
+    }
+
+    /** sin and cos of x in double, within about 1e-15 for |x| up to a few thousand. */
+    HALCYRA_LANES_INLINE void sinCosDouble (D4 x, D4& s, D4& c) noexcept
+    {
+        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
+        const D4 q = (x * (2.0 / 3.141592653589793) + shifter) - shifter;
+        const D4 r = (x - q * 1.5707963267948966) - q * 6.123233995736766e-17;
+        const D4 z = r * r;
+        D4 sn = z * (-1.0 / 6227020800.0) + (1.0 / 39916800.0);
+        sn = sn * z - (1.0 / 362880.0);
+        sn = sn * z + (1.0 / 5040.0);
+        sn = sn * z - (1.0 / 120.0);
+        sn = sn * z + (1.0 / 6.0);
+        sn = r - r * z * sn;
+        D4 cs = z * (1.0 / 87178291200.0) - (1.0 / 479001600.0);
+        cs = cs * z + (1.0 / 3628800.0);
+        cs = cs * z - (1.0 / 40320.0);
+        cs = cs * z + (1.0 / 720.0);
+        cs = cs * z - (1.0 / 24.0);
+        cs = cs * z + 0.5;
+        cs = 1.0 - z * cs;
+        const L4 quadrant = __builtin_convertvector (q, L4) & 3;
+        const L4 swap = (quadrant & 1) != 0;
+        const L4 sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
+        const D4 a = select (swap, cs, sn), b = select (swap, sn, cs);
+        s = select (sinNegative, -a, a);
+        c = select (cosNegative, -b, b);
+    }
+
+    /** 2^x for |x| ≤ 1/16 in double: the series to the ninth power, within 1e-17 relative. */
+    HALCYRA_LANES_INLINE D4 exp2Double (D4 x) noexcept
+    {
+        const D4 y = x * 0.6931471805599453;
+        D4 p = y * (1.0 / 362880.0) + (1.0 / 40320.0);
+        p = p * y + (1.0 / 5040.0);
+        p = p * y + (1.0 / 720.0);
+        p = p * y + (1.0 / 120.0);
+        p = p * y + (1.0 / 24.0);
+        p = p * y + (1.0 / 6.0);
+        p = p * y + 0.5;
+        p = p * y + 1.0;
+        return p * y + 1.0;
+    }
+
+    /** x wrapped into [0, 2π) however many turns it holds. */
+    double wrappedFar (double x) noexcept
+    {
+        x -= wrapTurn * std::floor (x / wrapTurn);
+        return x >= wrapTurn ? x - wrapTurn : (x < 0.0 ? x + wrapTurn : x);
+    }
+
+    /** x wrapped into [0, 2π), lane by lane. */
+    HALCYRA_LANES_INLINE D4 wrapLanes (D4 x) noexcept
+    {
+        constexpr double shifter = 6755399441055744.0;
+        const D4 q = (x * (1.0 / wrapTurn) + shifter) - shifter;
+        D4 r = x - q * wrapTurn;
+        r = select (r < 0.0, r + wrapTurn, r);
+        return select (r >= wrapTurn, r - wrapTurn, r);
+    }
+
+    /** A phase after each sample, from where it started and the run's running sums of steps. */
+    HALCYRA_LANES_INLINE void phasesAlong (const double* sums, int count, double start, double ratio, float* to) noexcept
+    {
+        for (int j = 0; j < count; j += 4)
+            store (to + j, __builtin_convertvector (wrapLanes (start + ratio * loadD4 (sums + j)), F4));
+    }
+
+    double wrapped (double x) noexcept
+    {
+        if (! (std::abs (x) < 64.0 * wrapTurn))   // far off, or not a number: never loops
+            return wrappedFar (x);
+        while (x >= wrapTurn)
+            x -= wrapTurn;
+        while (x < 0.0)
+            x += wrapTurn;
+        return x;
+    }
+
+    /** +1 where sin φ ≥ 0, else −1, for every float φ in [0, 2π]: the float 2π lies just past the
+        true 2π, where the sine is positive again (a double phase just below 2π rounds up to it). */
+    template <typename V>
+    HALCYRA_LANES_INLINE V squareLanes (V phase) noexcept
+    {
+        const V one = splat<V> (1.0f), minusOne = splat<V> (-1.0f);
+        return select ((phase < pi) | (phase >= twoPi), one, minusOne);
+    }
+
+    /** The waveform shapes on phases in [0, 2π]: triangle and square are the exact piecewise forms
+        of (2/π)·asin(sin φ) and of the sign of sin φ there. */
+    template <typename V>
+    HALCYRA_LANES_INLINE V shapeLanes (int shape, V phase, float width, V r) noexcept
+    {
+        const V one = splat<V> (1.0f), minusOne = splat<V> (-1.0f);
+        switch (shape)
+        {
+            case triangle:
+            {
+                const V t = phase * (2.0f / pi);   // 0 … 4 over the cycle
+                return select (t < 1.0f, t, select (t < 3.0f, 2.0f - t, t - 4.0f));
+            }
+            case saw:    return 2.0f * phase / twoPi - 1.0f;
+            case square: return squareLanes (phase);
+            case pulse:  return select (width > phase / twoPi, one, minusOne);
+            case noise:  return r;
+            default:     return sinNear (phase);
+        }
+    }
+
+    /** One copy's pitch steps for m active samples: the drift moves on by its step each sample
+        (wrapping as the phase passes 2π), cents = base + depth·(sin d + 0.35·sin(0.47·d + offset)),
+        step = 2^(cents/1200) · frequency · 2π / rate. */
+    HALCYRA_LANES_INLINE void pitchSteps (const OscillatorSettings& s, int u, double& drift, const float* frequency, int m,
+                                          double* inc) noexcept
+    {
+        const double step = (double) s.driftStep, depth = (double) s.driftDepth;
+        const double base = (double) s.centsBase[u], offset = (double) s.detuneOffset[u];
+        const double toStep = wrapTurn / s.sampleRate;
+        const double start = drift;
+        const bool smallPitch = std::abs (base) + 1.36 * std::abs (depth) < 75.0;
+
+        const int segments = (std::min (m, runLength) + 15) / 16;
+        if (start + (double) (16 * segments + 1) * step < wrapTurn && smallPitch)
+        {
+            // The pitch power moves slowly and smoothly: worked out exactly every 8 samples, and
+            // between them along the parabola through three neighbours (within 1e-15).
+            alignas (32) double power[12];
+            for (int p = 0; p < 12; p += 4)
+            {
+                const D4 d = start + (D4 { 1.0, 9.0, 17.0, 25.0 } + (double) (8 * p)) * step;
+                D4 s1, c1, s2, c2;
+                sinCosDouble (d, s1, c1);
+                sinCosDouble (0.47 * d + offset, s2, c2);
+                storeD4 (power + p, exp2Double ((base + depth * (s1 + 0.35 * s2)) * (1.0 / 1200.0)));
+            }
+            for (int g = 0; g < segments; ++g)
+            {
+                const double p0 = power[2 * g], p1 = power[2 * g + 1], p2 = power[2 * g + 2];
+                const double curve = (p0 - 2.0 * p1 + p2) * (1.0 / 128.0);
+                const double slope = (p1 - p0) * (1.0 / 8.0) - 8.0 * curve;
+                for (int t = 0; t < 16; t += 4)
+                {
+                    const D4 x = D4 { 0.0, 1.0, 2.0, 3.0 } + (double) t;
+                    const D4 f = __builtin_convertvector (load<F4> (frequency + 16 * g + t), D4);
+                    storeD4 (inc + 16 * g + t, (p0 + x * (slope + x * curve)) * f * toStep);
+                }
+            }
+            drift = start + (double) m * step;
+            return;
+        }
+
+        // The drift wraps within the run (once every few seconds), or the pitch reaches far:
+        // sample by sample.
+        double d = start;
+        for (int j = 0; j < m; ++j)
+        {
+            d = wrapped (d + step);
+            const double cents = base + depth * (std::sin (d) + 0.35 * std::sin (0.47 * d + offset));
+            inc[j] = std::pow (2.0, cents / 1200.0) * (double) frequency[j] * toStep;
+        }
+        drift = d;
+    }
+
+    HALCYRA_DISPATCH (oscillatorsDispatched,
+                      (const OscillatorSettings& s, CopyPhases ph, const float* frequency, const float* noise,
+                       int numSamples, OscillatorRun& out),
+                      (s, ph, frequency, noise, numSamples, out))
+    {
+        const int stride = s.numCopies;
+        out.stride = stride;
+
+        const bool needFm = s.fmIndex != 0.0f, needA = s.aLevel != 0.0f, needB = s.bLevel != 0.0f;
+        const bool needSub = s.subLevel != 0.0f, needFat = s.fatLevel != 0.0f;
+        const bool anyLayer = needA || needB || needSub || needFat;
+        const double fmRatio = (double) s.fmRatio, subDivisor = (double) s.subDivisor;
+
+        for (int u = 0; u < stride; ++u)
+        {
+            // A copy waits out its start delay one sample at a time, as the formulas count it.
+            int first = 0;
+            float delay = ph.startDelay[u];
+            while (delay > 0.0f && first < numSamples)
+            {
+                delay -= 1.0f;
+                ++first;
+            }
+            ph.startDelay[u] = delay;
+            out.firstActive[u] = first;
+            for (int i = 0; i < first; ++i)
+            {
+                out.inc[i * stride + u] = 0.0;
+                out.fm[i * stride + u] = out.oscL[i * stride + u] = out.oscR[i * stride + u] = 0.0f;
+            }
+
+            const int m = std::min (numSamples - first, runLength);
+            if (m <= 0)
+                continue;
+
+            alignas (32) double inc[runLength + 8];
+            alignas (32) float freq[runLength + 8];
+            std::copy (frequency + first, frequency + numSamples, freq);
+            const int whole = (m + 7) & ~7;   // vectors read this far
+            std::fill (freq + m, freq + whole, 0.0f);
+            pitchSteps (s, u, ph.drift[u], freq, m, inc);
+            std::fill (inc + m, inc + whole, 0.0);
+            for (int j = 0; j < m; ++j)
+                out.inc[(first + j) * stride + u] = inc[j];
+
+            // Each phase after every sample: where it started plus the run's running sum of steps.
+            alignas (32) double sums[runLength + 8];
+            double carry = 0;
+            for (int j = 0; j < whole; j += 4)
+            {
+                D4 v = loadD4 (inc + j);
+                v += __builtin_shufflevector (v, D4 {}, 4, 0, 1, 2);
+                v += __builtin_shufflevector (v, D4 {}, 4, 4, 0, 1);
+                v += carry;
+                storeD4 (sums + j, v);
+                carry = v[3];
+            }
+            const double sum = sums[m - 1];
+            const bool needAPhase = needA || (s.sync && needB);
+
+            alignas (32) float a[runLength + 8], b[runLength + 8], fmPhase[runLength + 8], sub[runLength + 8];
+            alignas (32) float r[runLength + 8];
+            if (anyLayer || needFm)
+            {
+                std::copy (noise + first, noise + numSamples, r);
+                std::fill (r + m, r + whole, 0.0f);
+            }
+            if (needAPhase)
+                phasesAlong (sums, whole, ph.a[u], 1.0, a);
+            if (needFm)
+                phasesAlong (sums, whole, ph.fm[u], fmRatio, fmPhase);
+            if (needSub || needFat)
+                phasesAlong (sums, whole, ph.sub[u], 1.0 / subDivisor, sub);
+
+            if (s.sync)
+            {
+                // B starts again from 0 wherever A wraps: sample by sample, as the formulas go.
+                double A = ph.a[u], B = ph.b[u];
+                for (int j = 0; j < m; ++j)
+                {
+                    const double oldA = A;
+                    A = wrapped (A + inc[j]);
+                    if (A < oldA)
+                        B = 0.0;
+                    B = wrapped (B + inc[j]);
+                    b[j] = (float) B;
+                }
+                std::fill (b + m, b + whole, 0.0f);
+                ph.b[u] = B;
+            }
+            else
+            {
+                if (needB)
+                    phasesAlong (sums, whole, ph.b[u], 1.0, b);
+                ph.b[u] = wrappedFar (ph.b[u] + sum);
+            }
+            ph.a[u] = wrappedFar (ph.a[u] + sum);
+            ph.fm[u] = wrappedFar (ph.fm[u] + fmRatio * sum);
+            ph.sub[u] = wrappedFar (ph.sub[u] + sum / subDivisor);
+
+            if (! (anyLayer || needFm))
+            {
+                for (int j = first; j < numSamples; ++j)
+                    out.fm[j * stride + u] = out.oscL[j * stride + u] = out.oscR[j * stride + u] = 0.0f;
+                continue;
+            }
+
+            const F8 zero {};
+            alignas (32) float fmOut[runLength + 8], left[runLength + 8], right[runLength + 8];
+            for (int e = 0; e < m; e += 8)
+            {
+                const F8 rv = load<F8> (r + e);   // lanes past m hold zeros: never read back
+                const F8 fm = needFm ? s.fmIndex * shapeLanes (s.bShape, load<F8> (fmPhase + e), s.pwB, rv) : zero;
+                store (fmOut + e, fm);
+                if (! anyLayer)
+                {
+                    store (left + e, zero);
+                    store (right + e, zero);
+                    continue;
+                }
+
+                F8 av = zero, bv = zero, sv = zero, fat = zero;
+                if (needA)
+                {
+                    F8 aPhase = load<F8> (a + e) + 1.5f * fm;   // |1.5·fm| < 4: one turn either way is enough
+                    aPhase = select (aPhase >= twoPi, aPhase - twoPi, aPhase);
+                    aPhase = select (aPhase < 0.0f, aPhase + twoPi, aPhase);
+                    av = shapeLanes (s.aShape, aPhase, s.pw, rv) * s.aLevel;
+                }
+                if (needB)
+                    bv = shapeLanes (s.bShape, load<F8> (b + e), s.pwB, rv) * s.bLevel;
+                if (needSub || needFat)
+                {
+                    const F8 sb = load<F8> (sub + e);
+                    sv = needSub ? shapeLanes (s.subShape, sb, 0.5f, rv) * s.subLevel : zero;
+                    fat = needFat ? squareLanes (sb) * s.fatLevel : zero;
+                }
+                const F8 ring = av * bv * s.ringLevel;
+                store (left + e, 0.62f * av + 0.54f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring);
+                store (right + e, 0.54f * av + 0.62f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring);
+            }
+            for (int j = 0; j < m; ++j)
+            {
+                const int at = (first + j) * stride + u;
+                out.fm[at] = fmOut[j];
+                out.oscL[at] = left[j];
+                out.oscR[at] = right[j];
+            }
+        }
+
+        // The partial kernels read whole vectors past the last sample.
+        const int count = numSamples * stride;
+        std::fill (out.inc + count, out.inc + count + 8, 0.0);
+    }
+}
+
+void runOscillators (const OscillatorSettings& s, CopyPhases ph, const float* frequency, const float* noise,
+                     int numSamples, OscillatorRun& out) noexcept
+{
+    oscillatorsDispatched (s, ph, frequency, noise, std::min (numSamples, runLength), out);
+}
+
+} // namespace velmora::voicekernels
