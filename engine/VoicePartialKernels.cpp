@@ -60,6 +60,23 @@ namespace
 
     using L4 = long long __attribute__ ((vector_size (32)));
 
+    /** sin and cos of x for |x| ≤ 1 (the frequency modulation's shifts reach 0.8), by their
+        series: within 1e-8. */
+    template <typename V>
+    HALCYRA_LANES_INLINE void sinCosSmall (V x, V& s, V& c) noexcept
+    {
+        const V z = x * x;
+        V sp = z * (1.0f / 362880.0f) - (1.0f / 5040.0f);
+        sp = sp * z + (1.0f / 120.0f);
+        sp = sp * z - (1.0f / 6.0f);
+        s = x + x * z * sp;
+        V cp = z * (-1.0f / 3628800.0f) + (1.0f / 40320.0f);
+        cp = cp * z - (1.0f / 720.0f);
+        cp = cp * z + (1.0f / 24.0f);
+        cp = cp * z - 0.5f;
+        c = cp * z + 1.0f;
+    }
+
     /** sin and cos of x in double, within about 1e-15 for |x| up to a few thousand. */
     HALCYRA_LANES_INLINE void sinCosDouble (D4 x, D4& s, D4& c) noexcept
     {
@@ -224,9 +241,9 @@ namespace
         const F8 shiftLow = load<F8> (shiftPerFm);
         const F4 shiftHigh = load<F4> (shiftPerFm + 8);
 
-        PartialRotors turn {};
+        PartialRotors bend {};
         if constexpr (bending)
-            turn = PartialRotors::of (paths.slope);
+            bend = PartialRotors::of (paths.slope);
 
         for (int from = 0; from < n; from += restart)
         {
@@ -249,13 +266,17 @@ namespace
                 __builtin_memcpy (firstStep + k, &first, sizeof (first));
             }
             PartialRotors z = PartialRotors::of (before), r = PartialRotors::of (firstStep);
+            z.lowRe *= gainLow;   // rotations are linear: each partial's gain rides along
+            z.lowIm *= gainLow;
+            z.highRe *= gainHigh;
+            z.highIm *= gainHigh;
 
             const int end = std::min (n, from + restart);
             for (int i = from; i < end; ++i)
             {
                 z.rotate (r);
                 if constexpr (bending)
-                    r.rotate (turn);
+                    r.rotate (bend);
                 F8 low = z.lowIm;
                 F4 high = z.highIm;
                 if constexpr (withFm)
@@ -263,13 +284,12 @@ namespace
                     const float f = fm[i * stride];
                     F8 s8, c8;
                     F4 s4, c4;
-                    sinCosPi (shiftLow * f, s8, c8);
-                    sinCosPi (shiftHigh * f, s4, c4);
+                    sinCosSmall (shiftLow * f, s8, c8);
+                    sinCosSmall (shiftHigh * f, s4, c4);
                     low = z.lowIm * c8 + z.lowRe * s8;
                     high = z.highIm * c4 + z.highRe * s4;
                 }
-                const F8 weighted = gainLow * low;
-                rows[i] = lowHalf (weighted) + highHalf (weighted) + gainHigh * high;
+                rows[i] = (lowHalf (low) + highHalf (low)) + high;
             }
         }
     }
@@ -292,10 +312,17 @@ namespace
         for (int i = n; i < ((n + 3) & ~3); ++i)
             rows[i] = F4 {};
 
-        for (int i = 0; i < n; i += 4)
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
         {
             const F4 sum = sumEachRow (rows[i], rows[i + 1], rows[i + 2], rows[i + 3]);
-            for (int j = 0; j < 4 && i + j < n; ++j)
+            store (left + i, load<F4> (left + i) + gainLeft * sum);
+            store (right + i, load<F4> (right + i) + gainRight * sum);
+        }
+        if (i < n)
+        {
+            const F4 sum = sumEachRow (rows[i], rows[i + 1], rows[i + 2], rows[i + 3]);
+            for (int j = 0; i + j < n; ++j)
             {
                 left[i + j] += gainLeft * sum[j];
                 right[i + j] += gainRight * sum[j];
