@@ -463,44 +463,25 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
 
         runOscillators (osc, phases, frequencyAt, noiseIn, n, oscRun);
 
-        // The oscillators of all copies first (their values sit side by side per sample), then
-        // each copy's partials, panned.
+        // The oscillator layers of all copies, then each copy's partials, panned.
         if (! oscillatorsSound)
         {
             std::fill (L, L + n, 0.0f);
             std::fill (R, R + n, 0.0f);
         }
-        else if (numCopies == 2)
+        else
         {
-            // The common pair of copies four samples at a time: 0 + a + b is a + b.
-            using lanes::F4;
-            for (int i = 0; i < n; i += 4)   // the run's arrays have room past n
+            for (int i = 0; i < n; ++i)
             {
-                const F4 l0 = lanes::load<F4> (oscRun.oscL + 2 * i), l1 = lanes::load<F4> (oscRun.oscL + 2 * i + 4);
-                const F4 r0 = lanes::load<F4> (oscRun.oscR + 2 * i), r1 = lanes::load<F4> (oscRun.oscR + 2 * i + 4);
-                const F4 left = __builtin_shufflevector (l0, l1, 0, 2, 4, 6) + __builtin_shufflevector (l0, l1, 1, 3, 5, 7);
-                const F4 right = __builtin_shufflevector (r0, r1, 0, 2, 4, 6) + __builtin_shufflevector (r0, r1, 1, 3, 5, 7);
-                lanes::store (L + i, left * norm);
-                lanes::store (R + i, right * norm);
+                L[i] = oscRun.oscL[i] * norm;
+                R[i] = oscRun.oscR[i] * norm;
             }
-        }
-        else for (int i = 0; i < n; ++i)
-        {
-            float oscLeft = 0.0f, oscRight = 0.0f;
-            for (int u = 0; u < numCopies; ++u)
-            {
-                oscLeft += oscRun.at (oscRun.oscL, i, u);   // 0 while a copy waits to start
-                oscRight += oscRun.at (oscRun.oscR, i, u);
-            }
-            L[i] = oscLeft * norm;
-            R[i] = oscRight * norm;
         }
 
         // Each copy's partials, panned; a silent core still moves their phases on.
         for (int u = 0; u < numCopies; ++u)
         {
             const int first = juce::jmin (oscRun.firstActive[u], n);
-            const int at = first * oscRun.stride + u;
             PartialRunSettings partials { wobbleSteps, wobbleDepth, gliding };
             if (core > 0.0f)
             {
@@ -508,9 +489,8 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
                 partials.gainLeft = core * gainL[u] * norm;
                 partials.gainRight = core * gainR[u] * norm;
             }
-            renderPartials (partialPhase[u], partialWobblePhase[u], oscRun.inc + at,
-                            osc.fmIndex != 0.0f ? oscRun.fm + at : nullptr, oscRun.stride, n - first, partials,
-                            L + first, R + first);
+            renderPartials (partialPhase[u], partialWobblePhase[u], oscRun.inc[u] + first,
+                            osc.fmIndex != 0.0f ? oscRun.fm[u] + first : nullptr, n - first, partials, L + first, R + first);
         }
 
         driveRun (driveSettings, L, R, noiseIn, airIn, envAt, n, sourceL.data() + runStart, sourceR.data() + runStart);

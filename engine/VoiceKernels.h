@@ -45,20 +45,18 @@ struct CopyPhases
     float* startDelay;
 };
 
-/** One run's oscillator results: value [sample · stride + copy], the stride being the copy count,
-    so a sample's copies sit side by side. Inactive samples (start delay) hold 0. */
+/** One run's oscillator results. Each copy's pitch steps and frequency modulation lie in a row
+    of their own (0 where the copy still waits out its start delay), with room for whole vectors
+    past the run; the layers' sound is summed over the copies. */
 struct OscillatorRun
 {
-    static constexpr int capacity = runLength * copyLanes + 16;   // room for a last partial vector
+    static constexpr int rowLength = runLength + 8;
 
-    int stride = copyLanes;
-    alignas (64) double inc[capacity];
-    alignas (64) float fm[capacity];
-    alignas (64) float oscL[capacity];
-    alignas (64) float oscR[capacity];
+    alignas (64) double inc[copyLanes][rowLength];
+    alignas (64) float fm[copyLanes][rowLength];
+    alignas (64) float oscL[rowLength];   // Σ over the copies of 0.62·a + 0.54·b + 0.52·s + 0.18·fat + 0.52·ring
+    alignas (64) float oscR[rowLength];
     int firstActive[copyLanes];   // the samples each copy still spent waiting out its start delay
-
-    float at (const float* values, int sample, int copy) const noexcept  { return values[sample * stride + copy]; }
 };
 
 /** Drift, pitch step, the four oscillator phases and their shapes for every copy over a run.
@@ -78,10 +76,10 @@ struct PartialRunSettings
 };
 
 /** Moves one copy's twelve partial phases and wobbles (kept in double precision) on by a run of
-    numSamples pitch steps, read every stride values of inc, and, where gains are given, adds
-    Σₖ sin(phaseₖ + (0.06 + 0.02·(k+1))·fm)·gain[k] times gainLeft and gainRight into left and
-    right. fm is read like inc, or is null where no frequency modulation plays. */
-void renderPartials (double* phases, double* wobbles, const double* inc, const float* fm, int stride, int numSamples,
+    numSamples pitch steps, and, where gains are given, adds Σₖ sin(phaseₖ + (0.06 + 0.02·(k+1))·fm)·gain[k]
+    times gainLeft and gainRight into left and right. fm holds one value per sample, or is null
+    where no frequency modulation plays. */
+void renderPartials (double* phases, double* wobbles, const double* inc, const float* fm, int numSamples,
                      const PartialRunSettings&, float* left, float* right) noexcept;
 
 /** Up to eight voices' filters side by side, one voice per lane: the four filters (low-pass

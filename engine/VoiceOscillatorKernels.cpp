@@ -207,15 +207,19 @@ namespace
                        int numSamples, OscillatorRun& out),
                       (s, ph, frequency, noise, numSamples, out))
     {
-        const int stride = s.numCopies;
-        out.stride = stride;
+        const int numCopies = s.numCopies;
 
         const bool needFm = s.fmIndex != 0.0f, needA = s.aLevel != 0.0f, needB = s.bLevel != 0.0f;
         const bool needSub = s.subLevel != 0.0f, needFat = s.fatLevel != 0.0f;
         const bool anyLayer = needA || needB || needSub || needFat;
         const double fmRatio = (double) s.fmRatio, subDivisor = (double) s.subDivisor;
+        if (anyLayer)
+        {
+            std::fill (out.oscL, out.oscL + numSamples, 0.0f);
+            std::fill (out.oscR, out.oscR + numSamples, 0.0f);
+        }
 
-        for (int u = 0; u < stride; ++u)
+        for (int u = 0; u < numCopies; ++u)
         {
             // A copy waits out its start delay one sample at a time, as the formulas count it.
             int first = 0;
@@ -227,11 +231,8 @@ namespace
             }
             ph.startDelay[u] = delay;
             out.firstActive[u] = first;
-            for (int i = 0; i < first; ++i)
-            {
-                out.inc[i * stride + u] = 0.0;
-                out.fm[i * stride + u] = out.oscL[i * stride + u] = out.oscR[i * stride + u] = 0.0f;
-            }
+            std::fill (out.inc[u], out.inc[u] + first, 0.0);
+            std::fill (out.fm[u], out.fm[u] + first, 0.0f);
 
             const int m = std::min (numSamples - first, runLength);
             if (m <= 0)
@@ -244,8 +245,7 @@ namespace
             std::fill (freq + m, freq + whole, 0.0f);
             pitchSteps (s, u, ph.drift[u], freq, m, inc);
             std::fill (inc + m, inc + whole, 0.0);
-            for (int j = 0; j < m; ++j)
-                out.inc[(first + j) * stride + u] = inc[j];
+            std::copy (inc, inc + m, out.inc[u] + first);
 
             // Each phase after every sample: where it started plus the run's running sum of steps.
             alignas (32) double sums[runLength + 8];
@@ -303,11 +303,7 @@ namespace
             ph.sub[u] = wrappedFar (ph.sub[u] + sum / subDivisor);
 
             if (! (anyLayer || needFm))
-            {
-                for (int j = first; j < numSamples; ++j)
-                    out.fm[j * stride + u] = out.oscL[j * stride + u] = out.oscR[j * stride + u] = 0.0f;
                 continue;
-            }
 
             const F8 zero {};
             alignas (32) float fmOut[runLength + 8], left[runLength + 8], right[runLength + 8];
@@ -343,18 +339,15 @@ namespace
                 store (left + e, 0.62f * av + 0.54f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring);
                 store (right + e, 0.54f * av + 0.62f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring);
             }
-            for (int j = 0; j < m; ++j)
-            {
-                const int at = (first + j) * stride + u;
-                out.fm[at] = fmOut[j];
-                out.oscL[at] = left[j];
-                out.oscR[at] = right[j];
-            }
+            std::copy (fmOut, fmOut + m, out.fm[u] + first);
+            if (anyLayer)
+                for (int j = 0; j < m; ++j)
+                {
+                    out.oscL[first + j] += left[j];
+                    out.oscR[first + j] += right[j];
+                }
         }
 
-        // The partial kernels read whole vectors past the last sample.
-        const int count = numSamples * stride;
-        std::fill (out.inc + count, out.inc + count + 8, 0.0);
     }
 }
 

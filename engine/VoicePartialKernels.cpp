@@ -229,7 +229,7 @@ namespace
         path every 16 samples so that rounding never builds up; where they hardly change the step
         is constant and one start serves the whole run. */
     template <bool withFm, bool bending>
-    HALCYRA_LANES_INLINE void rotateRun (const PartialPaths& paths, const float* fm, int stride, int n, const float* gains,
+    HALCYRA_LANES_INLINE void rotateRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
                                          F4* rows) noexcept
     {
         constexpr int restart = bending ? 16 : runLength;
@@ -281,7 +281,7 @@ namespace
                 F4 high = z.highIm;
                 if constexpr (withFm)
                 {
-                    const float f = fm[i * stride];
+                    const float f = fm[i];
                     F8 s8, c8;
                     F4 s4, c4;
                     sinCosSmall (shiftLow * f, s8, c8);
@@ -295,7 +295,7 @@ namespace
     }
 
     template <bool withFm>
-    HALCYRA_LANES_INLINE void soundRun (const PartialPaths& paths, const float* fm, int stride, int n, const float* gains,
+    HALCYRA_LANES_INLINE void soundRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
                                         float gainLeft, float gainRight, float* left, float* right) noexcept
     {
         // Held at a constant step, a partial strays from its path by at most |slope|·n²/8.
@@ -306,9 +306,9 @@ namespace
 
         alignas (32) F4 rows[runLength + 4];
         if (bending)
-            rotateRun<withFm, true> (paths, fm, stride, n, gains, rows);
+            rotateRun<withFm, true> (paths, fm, n, gains, rows);
         else
-            rotateRun<withFm, false> (paths, fm, stride, n, gains, rows);
+            rotateRun<withFm, false> (paths, fm, n, gains, rows);
         for (int i = n; i < ((n + 3) & ~3); ++i)
             rows[i] = F4 {};
 
@@ -331,15 +331,13 @@ namespace
     }
 
     HALCYRA_DISPATCH (partialRunDispatched,
-                      (double* phases, double* wobbles, const double* inc, const float* fm, int stride, int numSamples,
+                      (double* phases, double* wobbles, const double* inc, const float* fm, int numSamples,
                        const PartialRunSettings& s, float* left, float* right),
-                      (phases, wobbles, inc, fm, stride, numSamples, s, left, right))
+                      (phases, wobbles, inc, fm, numSamples, s, left, right))
     {
         alignas (32) double steps[runLength + 4];
-        for (int i = 0; i < numSamples; ++i)
-            steps[i] = inc[i * stride];
-        for (int i = numSamples; i < runLength + 4; ++i)
-            steps[i] = 0.0;
+        std::copy (inc, inc + numSamples, steps);
+        std::fill (steps + numSamples, steps + runLength + 4, 0.0);
 
         // A straight line through the steps fits a held or slowly drifting pitch to within the
         // float steps' own rounding; a glide bends away from it, and then the run goes in
@@ -360,18 +358,18 @@ namespace
             if (s.gains == nullptr)
                 continue;
             if (fm != nullptr)
-                soundRun<true> (paths, fm + pos * stride, stride, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
+                soundRun<true> (paths, fm + pos, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
             else
-                soundRun<false> (paths, fm, stride, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
+                soundRun<false> (paths, fm, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
         }
     }
 }
 
-void renderPartials (double* phases, double* wobbles, const double* inc, const float* fm, int stride, int numSamples,
+void renderPartials (double* phases, double* wobbles, const double* inc, const float* fm, int numSamples,
                      const PartialRunSettings& settings, float* left, float* right) noexcept
 {
     if (numSamples > 0)
-        partialRunDispatched (phases, wobbles, inc, fm, stride, std::min (numSamples, runLength), settings, left, right);
+        partialRunDispatched (phases, wobbles, inc, fm, std::min (numSamples, runLength), settings, left, right);
 }
 
 } // namespace velmora::voicekernels
