@@ -165,8 +165,8 @@ namespace
         {
             // The pitch power moves slowly and smoothly: worked out exactly every 8 samples, and
             // between them along the parabola through three neighbours (within 1e-15).
-            alignas (32) double power[12];
-            for (int p = 0; p < 12; p += 4)
+            alignas (32) double power[runLength / 8 + 4];
+            for (int p = 0; p <= 2 * segments; p += 4)
             {
                 const D4 d = start + (D4 { 1.0, 9.0, 17.0, 25.0 } + (double) (8 * p)) * step;
                 D4 s1, c1, s2, c2;

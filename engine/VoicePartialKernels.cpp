@@ -223,16 +223,68 @@ namespace
         }
     };
 
+    /** Where a rotation starts for the samples from `from` on: the phase before them (times each
+        partial's gain) and the first step. */
+    template <bool bending>
+    HALCYRA_LANES_INLINE void startRotation (const PartialPaths& paths, int from, int n, F8 gainLow, F4 gainHigh,
+                                             PartialRotors& z, PartialRotors& r) noexcept
+    {
+        alignas (32) double before[16], firstStep[16];
+        for (int k = 0; k < 12; k += 4)
+        {
+            const D4 slope = loadD4 (paths.slope + k);
+            const D4 step = bending ? loadD4 (paths.step + k) : loadD4 (paths.total + k) * (1.0 / n);
+            D4 at = loadD4 (paths.start + k) + (double) from * step, first = step;
+            if constexpr (bending)
+            {
+                at += slope * (0.5 * (from - 1.0) * from);
+                first += slope * (double) from;
+            }
+            __builtin_memcpy (before + k, &at, sizeof (at));
+            __builtin_memcpy (firstStep + k, &first, sizeof (first));
+        }
+        z = PartialRotors::of (before);
+        r = PartialRotors::of (firstStep);
+        z.lowRe *= gainLow;   // rotations are linear: each partial's gain rides along
+        z.lowIm *= gainLow;
+        z.highRe *= gainHigh;
+        z.highIm *= gainHigh;
+    }
+
+    /** One sample of a rotation: the phases move on, and the gained sines go to the sample's row
+        (folded to four lanes). */
+    template <bool withFm, bool bending>
+    HALCYRA_LANES_INLINE void rotateSample (PartialRotors& z, PartialRotors& r, const PartialRotors& bend, const float* fm,
+                                            int i, F8 shiftLow, F4 shiftHigh, F4* rows) noexcept
+    {
+        z.rotate (r);
+        if constexpr (bending)
+            r.rotate (bend);
+        F8 low = z.lowIm;
+        F4 high = z.highIm;
+        if constexpr (withFm)
+        {
+            const float f = fm[i];
+            F8 s8, c8;
+            F4 s4, c4;
+            sinCosSmall (shiftLow * f, s8, c8);
+            sinCosSmall (shiftHigh * f, s4, c4);
+            low = z.lowIm * c8 + z.lowRe * s8;
+            high = z.highIm * c4 + z.highRe * s4;
+        }
+        rows[i] = (lowHalf (low) + highHalf (low)) + high;
+    }
+
     /** The partials' sines over a stretch, summed with their gains: each partial a rotation by
         its step. Where the steps change within the stretch (a glide, a bend, a quick drift) the
         step itself turns by the slope every sample, and the rotation starts again from the exact
         path every 16 samples so that rounding never builds up; where they hardly change the step
-        is constant and one start serves the whole run. */
+        is constant. Two stretches go side by side, so that neither waits on its own last multiply. */
     template <bool withFm, bool bending>
     HALCYRA_LANES_INLINE void rotateRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
                                          F4* rows) noexcept
     {
-        constexpr int restart = bending ? 16 : runLength;
+        constexpr int restart = bending ? 16 : runLength / 2;
         const F8 gainLow = load<F8> (gains);
         const F4 gainHigh = load<F4> (gains + 8);
         alignas (32) float shiftPerFm[16];
@@ -245,51 +297,20 @@ namespace
         if constexpr (bending)
             bend = PartialRotors::of (paths.slope);
 
-        for (int from = 0; from < n; from += restart)
+        const int length = std::min (restart, (n + 1) / 2);
+        for (int from = 0; from < n; from += 2 * length)
         {
-            alignas (32) double before[16], firstStep[16];
-            for (int k = 0; k < 12; k += 4)
+            const int second = from + length;
+            PartialRotors z1, r1, z2, r2;
+            startRotation<bending> (paths, from, n, gainLow, gainHigh, z1, r1);
+            if (second < n)
+                startRotation<bending> (paths, second, n, gainLow, gainHigh, z2, r2);
+            for (int i = 0; i < length; ++i)
             {
-                const D4 step = loadD4 (paths.step + k), slope = loadD4 (paths.slope + k);
-                D4 at, first;
-                if constexpr (bending)
-                {
-                    at = loadD4 (paths.start + k) + (double) from * step + slope * (0.5 * (from - 1.0) * from);
-                    first = step + slope * (double) from;
-                }
-                else
-                {
-                    at = loadD4 (paths.start + k);
-                    first = loadD4 (paths.total + k) * (1.0 / n);
-                }
-                __builtin_memcpy (before + k, &at, sizeof (at));
-                __builtin_memcpy (firstStep + k, &first, sizeof (first));
-            }
-            PartialRotors z = PartialRotors::of (before), r = PartialRotors::of (firstStep);
-            z.lowRe *= gainLow;   // rotations are linear: each partial's gain rides along
-            z.lowIm *= gainLow;
-            z.highRe *= gainHigh;
-            z.highIm *= gainHigh;
-
-            const int end = std::min (n, from + restart);
-            for (int i = from; i < end; ++i)
-            {
-                z.rotate (r);
-                if constexpr (bending)
-                    r.rotate (bend);
-                F8 low = z.lowIm;
-                F4 high = z.highIm;
-                if constexpr (withFm)
-                {
-                    const float f = fm[i];
-                    F8 s8, c8;
-                    F4 s4, c4;
-                    sinCosSmall (shiftLow * f, s8, c8);
-                    sinCosSmall (shiftHigh * f, s4, c4);
-                    low = z.lowIm * c8 + z.lowRe * s8;
-                    high = z.highIm * c4 + z.highRe * s4;
-                }
-                rows[i] = (lowHalf (low) + highHalf (low)) + high;
+                if (from + i < n)
+                    rotateSample<withFm, bending> (z1, r1, bend, fm, from + i, shiftLow, shiftHigh, rows);
+                if (second + i < n)
+                    rotateSample<withFm, bending> (z2, r2, bend, fm, second + i, shiftLow, shiftHigh, rows);
             }
         }
     }
