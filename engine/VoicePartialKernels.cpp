@@ -30,7 +30,7 @@ namespace
     constexpr double turn = 6.283185307179586;   // the true 2π, for sines of sums
     constexpr double wrapTurn = (double) twoPi;  // what the kept phases wrap by
     constexpr int numPartials = 12;
-    constexpr int glideStretch = 8;
+    constexpr int glideStretch = 16;
 
     alignas (64) constexpr double partialRatio[numPartials] { 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 16.0 };
 
@@ -362,7 +362,7 @@ namespace
 
         // A straight line through the steps fits a held or slowly drifting pitch to within the
         // float steps' own rounding; a glide bends away from it, and then the run goes in
-        // stretches of eight samples, where the line fits again.
+        // stretches of sixteen samples, where the line fits again.
         const int stretch = s.gliding ? glideStretch : numSamples;
         for (int pos = 0; pos < numSamples; pos += stretch)
         {
