@@ -129,6 +129,7 @@ namespace
         double m0 = 0, m1 = 0, m2 = 0, m3 = 0, m4 = 0, mean = 0, slope = 0, centre = 0;
     };
 
+    template <bool wobbling>
     HALCYRA_LANES_INLINE StepMoments momentsOf (const double* inc, int n) noexcept
     {
         StepMoments m;
@@ -137,12 +138,16 @@ namespace
         D4 t = D4 { 0.0, 1.0, 2.0, 3.0 } - m.centre;
         for (int i = 0; i < n; i += 4, t += 4.0)   // inc is zero past n up to a multiple of 4
         {
-            const D4 x = loadD4 (inc + i), t2 = t * t, xt2 = x * t2;
+            const D4 x = loadD4 (inc + i);
             m0 += x;
             m1 += x * t;
-            m2 += xt2;
-            m3 += xt2 * t;
-            m4 += xt2 * t2;
+            if constexpr (wobbling)   // the higher moments serve the wobble's sum only
+            {
+                const D4 t2 = t * t, xt2 = x * t2;
+                m2 += xt2;
+                m3 += xt2 * t;
+                m4 += xt2 * t2;
+            }
         }
         auto total = [] (D4 v) { return (v[0] + v[1]) + (v[2] + v[3]); };
         m.m0 = total (m0);
@@ -157,6 +162,7 @@ namespace
     }
 
     /** Moves phases and wobbles on by a stretch of steps and works out each partial's path. */
+    template <bool wobbling>
     HALCYRA_LANES_INLINE void advanceRun (double* phases, double* wobbles, const StepMoments& mo, int n,
                                           const float* wobbleSteps, float wobbleDepth, PartialPaths& paths) noexcept
     {
@@ -165,8 +171,9 @@ namespace
         {
             const D4 w = __builtin_convertvector (load<F4> (wobbleSteps + k), D4), w2 = w * w;
             const D4 wobble = loadD4 (wobbles + k), phase = loadD4 (phases + k), ratio = loadD4 (partialRatio + k);
-            D4 s, c;
-            sinCosDouble (wobble + (mo.centre + 1.0) * w, s, c);
+            D4 s {}, c {};
+            if constexpr (wobbling)   // without depth the wobble moves nothing but its own phase
+                sinCosDouble (wobble + (mo.centre + 1.0) * w, s, c);
 
             // Σ inc(i)·sin(middle + (i − centre)·ω) by the sine's series to the fourth power: the
             // wobble turns at most 0.01 rad either side of the middle.
@@ -222,6 +229,23 @@ namespace
             highRe = hr;
         }
     };
+
+    /** Where a steady rotation stands before sample `from` (times each partial's gain). */
+    HALCYRA_LANES_INLINE void startPhase (const PartialPaths& paths, int from, int n, F8 gainLow, F4 gainHigh,
+                                          PartialRotors& z) noexcept
+    {
+        alignas (32) double before[16];
+        for (int k = 0; k < 12; k += 4)
+        {
+            const D4 at = loadD4 (paths.start + k) + (double) from * (loadD4 (paths.total + k) * (1.0 / n));
+            __builtin_memcpy (before + k, &at, sizeof (at));
+        }
+        z = PartialRotors::of (before);
+        z.lowRe *= gainLow;
+        z.lowIm *= gainLow;
+        z.highRe *= gainHigh;
+        z.highIm *= gainHigh;
+    }
 
     /** Where a rotation starts for the samples from `from` on: the phase before them (times each
         partial's gain) and the first step. */
@@ -304,7 +328,12 @@ namespace
             PartialRotors z1, r1, z2, r2;
             startRotation<bending> (paths, from, n, gainLow, gainHigh, z1, r1);
             if (second < n)
-                startRotation<bending> (paths, second, n, gainLow, gainHigh, z2, r2);
+            {
+                if constexpr (bending)
+                    startRotation<bending> (paths, second, n, gainLow, gainHigh, z2, r2);
+                else
+                    startPhase (paths, second, n, gainLow, gainHigh, z2), r2 = r1;   // one constant step for the run
+            }
             for (int i = 0; i < length; ++i)
             {
                 if (from + i < n)
@@ -375,7 +404,10 @@ namespace
                 at = part;
             }
             PartialPaths paths;
-            advanceRun (phases, wobbles, momentsOf (at, n), n, s.wobbleSteps, s.wobbleDepth, paths);
+            if (s.wobbleDepth != 0.0f)
+                advanceRun<true> (phases, wobbles, momentsOf<true> (at, n), n, s.wobbleSteps, s.wobbleDepth, paths);
+            else
+                advanceRun<false> (phases, wobbles, momentsOf<false> (at, n), n, s.wobbleSteps, s.wobbleDepth, paths);
             if (s.gains == nullptr)
                 continue;
             if (fm != nullptr)
