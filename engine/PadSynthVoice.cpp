@@ -410,7 +410,7 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
 
     // A call is rendered in runs of up to 64 samples: first what the whole voice needs per
     // sample, then the copies' oscillators and partials, then the drive.
-    alignas (64) float noiseIn[runLength], airIn[runLength], envAt[runLength], frequencyAt[runLength];
+    alignas (64) float noiseIn[runLength + 16] {}, airIn[runLength], envAt[runLength], frequencyAt[runLength + 16] {};   // see runOscillators
     alignas (64) float L[runLength], R[runLength];
     alignas (64) OscillatorRun oscRun;
     const CopyPhases phases { driftPhase, phaseA, phaseB, phaseFm, phaseSub, startDelay };

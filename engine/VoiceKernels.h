@@ -50,7 +50,7 @@ struct CopyPhases
     past the run; the layers' sound is summed over the copies. */
 struct OscillatorRun
 {
-    static constexpr int rowLength = runLength + 8;
+    static constexpr int rowLength = 2 * runLength + 16;   // a copy that starts late still writes whole vectors
 
     alignas (64) double inc[copyLanes][rowLength];
     alignas (64) float fm[copyLanes][rowLength];
@@ -60,8 +60,8 @@ struct OscillatorRun
 };
 
 /** Drift, pitch step, the four oscillator phases and their shapes for every copy over a run.
-    frequency and noise hold one value per sample; frequency has room for whole vectors past the
-    run. */
+    frequency and noise hold one value per sample, with room for runLength + 16 values (whole
+    vectors are read past the run; what they read there is never used). */
 void runOscillators (const OscillatorSettings&, CopyPhases, const float* frequency, const float* noise,
                      int numSamples, OscillatorRun&) noexcept;
 

@@ -215,8 +215,8 @@ namespace
         const double fmRatio = (double) s.fmRatio, subDivisor = (double) s.subDivisor;
         if (anyLayer)
         {
-            std::fill (out.oscL, out.oscL + numSamples, 0.0f);
-            std::fill (out.oscR, out.oscR + numSamples, 0.0f);
+            std::fill (out.oscL, out.oscL + OscillatorRun::rowLength, 0.0f);
+            std::fill (out.oscR, out.oscR + OscillatorRun::rowLength, 0.0f);
         }
 
         for (int u = 0; u < numCopies; ++u)
@@ -238,14 +238,12 @@ namespace
             if (m <= 0)
                 continue;
 
-            alignas (32) double inc[runLength + 8];
-            alignas (32) float freq[runLength + 8];
-            std::copy (frequency + first, frequency + numSamples, freq);
+            // The steps go straight into the copy's row (it has room for whole vectors past the
+            // run wherever the copy starts); frequency and noise are read likewise.
+            double* inc = out.inc[u] + first;
             const int whole = (m + 7) & ~7;   // vectors read this far
-            std::fill (freq + m, freq + whole, 0.0f);
-            pitchSteps (s, u, ph.drift[u], freq, m, inc);
+            pitchSteps (s, u, ph.drift[u], frequency + first, m, inc);
             std::fill (inc + m, inc + whole, 0.0);
-            std::copy (inc, inc + m, out.inc[u] + first);
 
             // Each phase after every sample: where it started plus the run's running sum of steps.
             alignas (32) double sums[runLength + 8];
@@ -263,12 +261,7 @@ namespace
             const bool needAPhase = needA || (s.sync && needB);
 
             alignas (32) float a[runLength + 8], b[runLength + 8], fmPhase[runLength + 8], sub[runLength + 8];
-            alignas (32) float r[runLength + 8];
-            if (anyLayer || needFm)
-            {
-                std::copy (noise + first, noise + numSamples, r);
-                std::fill (r + m, r + whole, 0.0f);
-            }
+            const float* r = noise + first;
             if (needAPhase)
                 phasesAlong (sums, whole, ph.a[u], 1.0, a);
             if (needFm)
@@ -306,18 +299,16 @@ namespace
                 continue;
 
             const F8 zero {};
-            alignas (32) float fmOut[runLength + 8], left[runLength + 8], right[runLength + 8];
-            for (int e = 0; e < m; e += 8)
+            float* fmOut = out.fm[u] + first;
+            float* left = out.oscL + first;
+            float* right = out.oscR + first;
+            for (int e = 0; e < m; e += 8)   // lanes past m land in the rows' spare room
             {
-                const F8 rv = load<F8> (r + e);   // lanes past m hold zeros: never read back
+                const F8 rv = load<F8> (r + e);
                 const F8 fm = needFm ? s.fmIndex * shapeLanes (s.bShape, load<F8> (fmPhase + e), s.pwB, rv) : zero;
                 store (fmOut + e, fm);
                 if (! anyLayer)
-                {
-                    store (left + e, zero);
-                    store (right + e, zero);
                     continue;
-                }
 
                 F8 av = zero, bv = zero, sv = zero, fat = zero;
                 if (needA)
@@ -336,16 +327,10 @@ namespace
                     fat = needFat ? squareLanes (sb) * s.fatLevel : zero;
                 }
                 const F8 ring = av * bv * s.ringLevel;
-                store (left + e, 0.62f * av + 0.54f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring);
-                store (right + e, 0.54f * av + 0.62f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring);
+                // Lanes past m add to the spare room, which nobody reads.
+                store (left + e, load<F8> (left + e) + (0.62f * av + 0.54f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring));
+                store (right + e, load<F8> (right + e) + (0.54f * av + 0.62f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring));
             }
-            std::copy (fmOut, fmOut + m, out.fm[u] + first);
-            if (anyLayer)
-                for (int j = 0; j < m; ++j)
-                {
-                    out.oscL[first + j] += left[j];
-                    out.oscR[first + j] += right[j];
-                }
         }
 
     }
