@@ -29,6 +29,7 @@ namespace
     using I8  = int __attribute__ ((vector_size (32)));
     using D4  = double __attribute__ ((vector_size (32)));
     using D8  = double __attribute__ ((vector_size (64)));
+    using L4  = long long __attribute__ ((vector_size (32)));
 
     /** The integer and double vectors with as many lanes as a float vector. */
     template <typename V> struct LanesOf;
@@ -106,6 +107,57 @@ namespace
         const D middle = y * (1.0 / 6.0) + 0.5;
         const D high = (y * (1.0 / 120.0) + (1.0 / 24.0)) + y2 * (1.0 / 720.0);
         return low + y2 * (middle + y2 * high);
+    }
+
+
+    HALCYRA_LANES_INLINE D4 loadD4 (const double* p) noexcept
+    {
+        D4 v;
+        __builtin_memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    HALCYRA_LANES_INLINE void storeD4 (double* p, D4 v) noexcept
+    {
+        __builtin_memcpy (p, &v, sizeof (v));
+    }
+
+    /** sin and cos of x in double, within about 1e-15 for |x| up to a few thousand. */
+    HALCYRA_LANES_INLINE void sinCosDouble (D4 x, D4& s, D4& c) noexcept
+    {
+        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
+        const D4 q = (x * (2.0 / 3.141592653589793) + shifter) - shifter;
+        const D4 r = (x - q * 1.5707963267948966) - q * 6.123233995736766e-17;
+        const D4 z = r * r;
+        D4 sn = z * (-1.0 / 6227020800.0) + (1.0 / 39916800.0);
+        sn = sn * z - (1.0 / 362880.0);
+        sn = sn * z + (1.0 / 5040.0);
+        sn = sn * z - (1.0 / 120.0);
+        sn = sn * z + (1.0 / 6.0);
+        sn = r - r * z * sn;
+        D4 cs = z * (1.0 / 87178291200.0) - (1.0 / 479001600.0);
+        cs = cs * z + (1.0 / 3628800.0);
+        cs = cs * z - (1.0 / 40320.0);
+        cs = cs * z + (1.0 / 720.0);
+        cs = cs * z - (1.0 / 24.0);
+        cs = cs * z + 0.5;
+        cs = 1.0 - z * cs;
+        const L4 quadrant = __builtin_convertvector (q, L4) & 3;
+        const L4 swap = (quadrant & 1) != 0;
+        const L4 sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
+        const D4 a = select (swap, cs, sn), b = select (swap, sn, cs);
+        s = select (sinNegative, -a, a);
+        c = select (cosNegative, -b, b);
+    }
+
+    /** x wrapped into [0, turn), lane by lane, however many turns it holds. */
+    HALCYRA_LANES_INLINE D4 wrapLanes (D4 x, double turn) noexcept
+    {
+        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
+        const D4 q = (x * (1.0 / turn) + shifter) - shifter;
+        D4 r = x - q * turn;
+        r = select (r < 0.0, r + turn, r);
+        return select (r >= turn, r - turn, r);
     }
 
     /** tanh x within about 2e-7 (absolute): (1 − e)/(1 + e) with e = exp(−2|x|). */

@@ -24,49 +24,9 @@ namespace velmora::voicekernels
 namespace
 {
     using namespace velmora::lanes;
-    using L4 = long long __attribute__ ((vector_size (32)));
 
     constexpr double wrapTurn = (double) twoPi;   // what the phases wrap by
 
-    HALCYRA_LANES_INLINE D4 loadD4 (const double* p) noexcept
-    {
-        D4 v;
-        __builtin_memcpy (&v, p, sizeof (v));
-        return v;
-    }
-
-    HALCYRA_LANES_INLINE void storeD4 (double* p, D4 v) noexcept
-    {
-        __builtin_memcpy (p, &v, sizeof (v));
-    }
-
-    /** sin and cos of x in double, within about 1e-15 for |x| up to a few thousand. */
-    HALCYRA_LANES_INLINE void sinCosDouble (D4 x, D4& s, D4& c) noexcept
-    {
-        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
-        const D4 q = (x * (2.0 / 3.141592653589793) + shifter) - shifter;
-        const D4 r = (x - q * 1.5707963267948966) - q * 6.123233995736766e-17;
-        const D4 z = r * r;
-        D4 sn = z * (-1.0 / 6227020800.0) + (1.0 / 39916800.0);
-        sn = sn * z - (1.0 / 362880.0);
-        sn = sn * z + (1.0 / 5040.0);
-        sn = sn * z - (1.0 / 120.0);
-        sn = sn * z + (1.0 / 6.0);
-        sn = r - r * z * sn;
-        D4 cs = z * (1.0 / 87178291200.0) - (1.0 / 479001600.0);
-        cs = cs * z + (1.0 / 3628800.0);
-        cs = cs * z - (1.0 / 40320.0);
-        cs = cs * z + (1.0 / 720.0);
-        cs = cs * z - (1.0 / 24.0);
-        cs = cs * z + 0.5;
-        cs = 1.0 - z * cs;
-        const L4 quadrant = __builtin_convertvector (q, L4) & 3;
-        const L4 swap = (quadrant & 1) != 0;
-        const L4 sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
-        const D4 a = select (swap, cs, sn), b = select (swap, sn, cs);
-        s = select (sinNegative, -a, a);
-        c = select (cosNegative, -b, b);
-    }
 
     /** 2^x for |x| ≤ 1/16 in double: the series to the ninth power, within 1e-17 relative. */
     HALCYRA_LANES_INLINE D4 exp2Double (D4 x) noexcept
@@ -90,21 +50,11 @@ namespace
         return x >= wrapTurn ? x - wrapTurn : (x < 0.0 ? x + wrapTurn : x);
     }
 
-    /** x wrapped into [0, 2π), lane by lane. */
-    HALCYRA_LANES_INLINE D4 wrapLanes (D4 x) noexcept
-    {
-        constexpr double shifter = 6755399441055744.0;
-        const D4 q = (x * (1.0 / wrapTurn) + shifter) - shifter;
-        D4 r = x - q * wrapTurn;
-        r = select (r < 0.0, r + wrapTurn, r);
-        return select (r >= wrapTurn, r - wrapTurn, r);
-    }
-
     /** A phase after each sample, from where it started and the run's running sums of steps. */
     HALCYRA_LANES_INLINE void phasesAlong (const double* sums, int count, double start, double ratio, float* to) noexcept
     {
         for (int j = 0; j < count; j += 4)
-            store (to + j, __builtin_convertvector (wrapLanes (start + ratio * loadD4 (sums + j)), F4));
+            store (to + j, __builtin_convertvector (wrapLanes (start + ratio * loadD4 (sums + j), wrapTurn), F4));
     }
 
     double wrapped (double x) noexcept

@@ -34,12 +34,6 @@ namespace
 
     alignas (64) constexpr double partialRatio[numPartials] { 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 16.0 };
 
-    HALCYRA_LANES_INLINE D4 loadD4 (const double* p) noexcept
-    {
-        D4 v;
-        __builtin_memcpy (&v, p, sizeof (v));
-        return v;
-    }
 
     /** x − 2π·round(x / 2π), into [−π, π]; |x| far below 2^51 turns. */
     HALCYRA_LANES_INLINE D4 reduceTurns (D4 x) noexcept
@@ -58,8 +52,6 @@ namespace
         c = sinPi (select (shifted > 3.14159265f, shifted - 6.28318531f, shifted));
     }
 
-    using L4 = long long __attribute__ ((vector_size (32)));
-
     /** sin and cos of x for |x| ≤ 1 (the frequency modulation's shifts reach 0.8), by their
         series: within 1e-8. */
     template <typename V>
@@ -75,45 +67,6 @@ namespace
         cp = cp * z + (1.0f / 24.0f);
         cp = cp * z - 0.5f;
         c = cp * z + 1.0f;
-    }
-
-    /** sin and cos of x in double, within about 1e-15 for |x| up to a few thousand. */
-    HALCYRA_LANES_INLINE void sinCosDouble (D4 x, D4& s, D4& c) noexcept
-    {
-        // Into [−π/4, π/4] by quarter turns, then short series for both.
-        constexpr double shifter = 6755399441055744.0;
-        const D4 q = (x * (4.0 / turn) + shifter) - shifter;
-        const D4 r = (x - q * 1.5707963267948966) - q * 6.123233995736766e-17;
-        const D4 z = r * r;
-        D4 sn = z * (-1.0 / 6227020800.0) + (1.0 / 39916800.0);
-        sn = sn * z - (1.0 / 362880.0);
-        sn = sn * z + (1.0 / 5040.0);
-        sn = sn * z - (1.0 / 120.0);
-        sn = sn * z + (1.0 / 6.0);
-        sn = r - r * z * sn;
-        D4 cs = z * (1.0 / 87178291200.0) - (1.0 / 479001600.0);
-        cs = cs * z + (1.0 / 3628800.0);
-        cs = cs * z - (1.0 / 40320.0);
-        cs = cs * z + (1.0 / 720.0);
-        cs = cs * z - (1.0 / 24.0);
-        cs = cs * z + 0.5;
-        cs = 1.0 - z * cs;
-        const L4 quadrant = __builtin_convertvector (q, L4) & 3;
-        const L4 swap = (quadrant & 1) != 0;
-        const L4 sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
-        const D4 a = select (swap, cs, sn), b = select (swap, sn, cs);
-        s = select (sinNegative, -a, a);
-        c = select (cosNegative, -b, b);
-    }
-
-    /** x wrapped into [0, 2π) by the kept phases' 2π. */
-    HALCYRA_LANES_INLINE D4 wrapLanes (D4 x) noexcept
-    {
-        constexpr double shifter = 6755399441055744.0;
-        const D4 q = (x * (1.0 / wrapTurn) + shifter) - shifter;
-        D4 r = x - q * wrapTurn;
-        r = select (r < 0.0, r + wrapTurn, r);
-        return select (r >= wrapTurn, r - wrapTurn, r);
     }
 
     /** What one stretch does to each partial: the phase it ends at, and the quadratic the phase
@@ -188,7 +141,7 @@ namespace
             const D4 step = total * (1.0 / n) - slope * mo.centre;
             __builtin_memcpy (paths.step + k, &step, sizeof (step));
 
-            const D4 nextPhase = wrapLanes (phase + total), nextWobble = wrapLanes (wobble + (double) n * w);
+            const D4 nextPhase = wrapLanes (phase + total, wrapTurn), nextWobble = wrapLanes (wobble + (double) n * w, wrapTurn);
             __builtin_memcpy (phases + k, &nextPhase, sizeof (nextPhase));
             __builtin_memcpy (wobbles + k, &nextWobble, sizeof (nextWobble));
         }

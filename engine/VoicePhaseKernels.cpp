@@ -20,8 +20,6 @@ namespace
 {
     using namespace velmora::lanes;
 
-    using L4 = long long __attribute__ ((vector_size (32)));
-
     /** All-ones lanes where a double, rounded to float, lies within 2^zoneBits of the midpoint of
         the 29 mantissa bits the rounding drops (the midpoint is where they read 2^28; shifted by
         2^zoneBits below it, "near" is below 2^(zoneBits + 1)). There another result a few steps of
