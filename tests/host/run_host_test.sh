@@ -13,7 +13,11 @@ PY=/usr/bin/python3   # Debian's python, which has mido, numpy and soundfile
 
 WORK=$(mktemp -d)
 cleanup() {
-  [ -n "${JACK_PID:-}" ] && kill "$JACK_PID" 2>/dev/null && wait "$JACK_PID" 2>/dev/null
+  # The JACK server's own exit status (it may end on the signal) must not become the test's.
+  if [ -n "${JACK_PID:-}" ]; then
+    kill "$JACK_PID" 2>/dev/null || true
+    wait "$JACK_PID" 2>/dev/null || true
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
