@@ -96,19 +96,20 @@ namespace
         return sinPi (y);
     }
 
-    /** 2^x in double precision for |x| ≤ 1/16: a Taylor series to the sixth power, within 6·10⁻¹⁴,
-        evaluated in three independent pieces (a short dependency chain). */
-    template <typename V> HALCYRA_LANES_INLINE typename LanesOf<V>::Double exp2Small (V x) noexcept
+    /** 2^x for |x| ≤ 1/16 in double: the series to the ninth power, within 1e-17 relative. */
+    HALCYRA_LANES_INLINE D4 exp2Double (D4 x) noexcept
     {
-        using D = typename LanesOf<V>::Double;
-        const D y = __builtin_convertvector (x, D) * 0.69314718055994530942;
-        const D y2 = y * y;
-        const D low = y + 1.0;
-        const D middle = y * (1.0 / 6.0) + 0.5;
-        const D high = (y * (1.0 / 120.0) + (1.0 / 24.0)) + y2 * (1.0 / 720.0);
-        return low + y2 * (middle + y2 * high);
+        const D4 y = x * 0.6931471805599453;
+        D4 p = y * (1.0 / 362880.0) + (1.0 / 40320.0);
+        p = p * y + (1.0 / 5040.0);
+        p = p * y + (1.0 / 720.0);
+        p = p * y + (1.0 / 120.0);
+        p = p * y + (1.0 / 24.0);
+        p = p * y + (1.0 / 6.0);
+        p = p * y + 0.5;
+        p = p * y + 1.0;
+        return p * y + 1.0;
     }
-
 
     HALCYRA_LANES_INLINE D4 loadD4 (const double* p) noexcept
     {

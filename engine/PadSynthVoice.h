@@ -120,7 +120,7 @@ protected:
     bool bendFactors (float* out, int n) noexcept;
     bool legatoPending = false;
 
-    // One slot per unison copy, padded to whole vector registers (the kernels read them as lanes).
+    // One slot per unison copy.
     static constexpr int copySlots = voicekernels::copyLanes;
     // The phases are kept in double precision: a float phase rounds every step, which moves a low
     // note's pitch and lets it wander over a long note.

@@ -17,7 +17,7 @@ namespace velmora::voicekernels
 {
 
 constexpr int runLength = 64;     // samples per run
-constexpr int copyLanes = 8;      // unison copies side by side (five at most are used)
+constexpr int copyLanes = 8;      // slots for unison copies (five at most are used)
 constexpr int partialLanes = 16;  // twelve partials padded to whole vector registers
 
 /** Per-call oscillator values, the same for every copy, and the per-copy constants. */
@@ -76,7 +76,8 @@ struct PartialRunSettings
 };
 
 /** Moves one copy's twelve partial phases and wobbles (kept in double precision) on by a run of
-    numSamples pitch steps, and, where gains are given, adds Σₖ sin(phaseₖ + (0.06 + 0.02·(k+1))·fm)·gain[k]
+    numSamples pitch steps (inc holds zeros past them up to the next multiple of 4, as
+    runOscillators leaves its rows), and, where gains are given, adds Σₖ sin(phaseₖ + (0.06 + 0.02·(k+1))·fm)·gain[k]
     times gainLeft and gainRight into left and right. fm holds one value per sample, or is null
     where no frequency modulation plays. */
 void renderPartials (double* phases, double* wobbles, const double* inc, const float* fm, int numSamples,

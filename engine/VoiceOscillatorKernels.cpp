@@ -3,10 +3,10 @@
 //
 // Pitch and phases are worked out in double precision, so that a note holds its pitch however
 // long it is held: a float phase rounds every step to the phase's own precision, which moves a
-// low partial's pitch by up to a tenth of a cent and lets two renders drift apart. The slow
-// drift's two sines come from rotations (a complex multiply per sample, four samples side by side,
-// started each run from the exact sines), the pitch power from a short series. Only the shapes,
-// which nothing accumulates, are worked out in float.
+// low partial's pitch by up to a tenth of a cent and lets two renders drift apart. The pitch power
+// moves slowly: it is worked out exactly every 8 samples and followed along a parabola between.
+// The phases after each sample come from running sums of the steps. Only the shapes, which
+// nothing accumulates, are worked out in float.
 // The shapes' float operations follow the formulas' in order, without fused multiply-adds (see
 // CMakeLists.txt): a hard edge fed a phase one rounding apart would switch a sample early.
 
@@ -26,22 +26,6 @@ namespace
     using namespace velmora::lanes;
 
     constexpr double wrapTurn = (double) twoPi;   // what the phases wrap by
-
-
-    /** 2^x for |x| ≤ 1/16 in double: the series to the ninth power, within 1e-17 relative. */
-    HALCYRA_LANES_INLINE D4 exp2Double (D4 x) noexcept
-    {
-        const D4 y = x * 0.6931471805599453;
-        D4 p = y * (1.0 / 362880.0) + (1.0 / 40320.0);
-        p = p * y + (1.0 / 5040.0);
-        p = p * y + (1.0 / 720.0);
-        p = p * y + (1.0 / 120.0);
-        p = p * y + (1.0 / 24.0);
-        p = p * y + (1.0 / 6.0);
-        p = p * y + 0.5;
-        p = p * y + 1.0;
-        return p * y + 1.0;
-    }
 
     /** x wrapped into [0, 2π) however many turns it holds. */
     double wrappedFar (double x) noexcept
@@ -282,7 +266,6 @@ namespace
                 store (right + e, load<F8> (right + e) + (0.54f * av + 0.62f * bv + 0.52f * sv + 0.18f * fat + 0.52f * ring));
             }
         }
-
     }
 }
 

@@ -7,9 +7,9 @@
 //   pitch cannot wander, whatever the audio side rounds.
 // - The sound: within the run each partial's phase is a quadratic in the sample index (its step
 //   a straight line fitted to the run's steps, ending exactly where the exact sum ends), so its
-//   sine is a rotation: two complex multiplies per sample instead of a sine, the partials side by
-//   side in vector lanes. Every 16 samples the rotation starts again from a sine and cosine of
-//   the path, so rounding never builds up.
+//   sine is a rotation: a complex multiply or two per sample instead of a sine, the partials side
+//   by side in vector lanes. At least every 32 samples the rotation starts again from a sine and
+//   cosine of the path, so rounding never builds up.
 // Nothing here feeds back within the audio, so fused multiply-adds are welcome (see CMakeLists.txt).
 
 #include "VoiceKernels.h"
@@ -33,7 +33,6 @@ namespace
     constexpr int glideStretch = 16;
 
     alignas (64) constexpr double partialRatio[numPartials] { 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 16.0 };
-
 
     /** x − 2π·round(x / 2π), into [−π, π]; |x| far below 2^51 turns. */
     HALCYRA_LANES_INLINE D4 reduceTurns (D4 x) noexcept
@@ -183,26 +182,9 @@ namespace
         }
     };
 
-    /** Where a steady rotation stands before sample `from` (times each partial's gain). */
-    HALCYRA_LANES_INLINE void startPhase (const PartialPaths& paths, int from, int n, F8 gainLow, F4 gainHigh,
-                                          PartialRotors& z) noexcept
-    {
-        alignas (32) double before[16];
-        for (int k = 0; k < 12; k += 4)
-        {
-            const D4 at = loadD4 (paths.start + k) + (double) from * (loadD4 (paths.total + k) * (1.0 / n));
-            __builtin_memcpy (before + k, &at, sizeof (at));
-        }
-        z = PartialRotors::of (before);
-        z.lowRe *= gainLow;
-        z.lowIm *= gainLow;
-        z.highRe *= gainHigh;
-        z.highIm *= gainHigh;
-    }
-
     /** Where a rotation starts for the samples from `from` on: the phase before them (times each
-        partial's gain) and the first step. */
-    template <bool bending>
+        partial's gain) and, withStep, the first step. */
+    template <bool bending, bool withStep = true>
     HALCYRA_LANES_INLINE void startRotation (const PartialPaths& paths, int from, int n, F8 gainLow, F4 gainHigh,
                                              PartialRotors& z, PartialRotors& r) noexcept
     {
@@ -221,7 +203,8 @@ namespace
             __builtin_memcpy (firstStep + k, &first, sizeof (first));
         }
         z = PartialRotors::of (before);
-        r = PartialRotors::of (firstStep);
+        if constexpr (withStep)
+            r = PartialRotors::of (firstStep);
         z.lowRe *= gainLow;   // rotations are linear: each partial's gain rides along
         z.lowIm *= gainLow;
         z.highRe *= gainHigh;
@@ -282,10 +265,9 @@ namespace
             startRotation<bending> (paths, from, n, gainLow, gainHigh, z1, r1);
             if (second < n)
             {
-                if constexpr (bending)
-                    startRotation<bending> (paths, second, n, gainLow, gainHigh, z2, r2);
-                else
-                    startPhase (paths, second, n, gainLow, gainHigh, z2), r2 = r1;   // one constant step for the run
+                startRotation<bending, bending> (paths, second, n, gainLow, gainHigh, z2, r2);
+                if constexpr (! bending)
+                    r2 = r1;   // one constant step for the whole run
             }
             for (int i = 0; i < length; ++i)
             {
@@ -338,24 +320,14 @@ namespace
                        const PartialRunSettings& s, float* left, float* right),
                       (phases, wobbles, inc, fm, numSamples, s, left, right))
     {
-        alignas (32) double steps[runLength + 4];
-        std::copy (inc, inc + numSamples, steps);
-        std::fill (steps + numSamples, steps + runLength + 4, 0.0);
-
-        // A straight line through the steps fits a held or slowly drifting pitch to within the
-        // float steps' own rounding; a glide bends away from it, and then the run goes in
-        // stretches of sixteen samples, where the line fits again.
+        // A straight line through the steps fits a held or slowly drifting pitch closely; a glide
+        // bends away from it, and then the run goes in stretches of sixteen samples, where the
+        // line fits again.
         const int stretch = s.gliding ? glideStretch : numSamples;
         for (int pos = 0; pos < numSamples; pos += stretch)
         {
             const int n = std::min (stretch, numSamples - pos);
-            alignas (32) double part[glideStretch + 4] {};
-            const double* at = steps;
-            if (n != numSamples)
-            {
-                std::copy (steps + pos, steps + pos + n, part);
-                at = part;
-            }
+            const double* at = inc + pos;
             PartialPaths paths;
             if (s.wobbleDepth != 0.0f)
                 advanceRun<true> (phases, wobbles, momentsOf<true> (at, n), n, s.wobbleSteps, s.wobbleDepth, paths);
