@@ -7,9 +7,10 @@
 //   pitch cannot wander, whatever the audio side rounds.
 // - The sound: within the run each partial's phase is a quadratic in the sample index (its step
 //   a straight line fitted to the run's steps, ending exactly where the exact sum ends), so its
-//   sine is a rotation: a complex multiply or two per sample instead of a sine, the partials side
-//   by side in vector lanes. At least every 32 samples the rotation starts again from a sine and
-//   cosine of the path, so rounding never builds up.
+//   sine comes from rotations instead of a sine per sample, the partials side by side in vector
+//   lanes: by blocks of eight samples, each sample the imaginary part of the block's rotation
+//   times a fixed power, or, under frequency modulation, a rotation per sample restarted from the
+//   exact path at least every 32 samples. Rounding never builds up past a run.
 // Nothing here feeds back within the audio, so fused multiply-adds are welcome (see CMakeLists.txt).
 
 #include "VoiceKernels.h"
@@ -42,13 +43,32 @@ namespace
         return x - q * turn;
     }
 
-    /** sin and cos of y in [−π, π], within about 1e-7. */
+    /** sin and cos of y in [−π, π] within a float rounding or two (a few 1e-8): a rotation
+        built from them is applied up to sixteen times over, so an error in its length or angle
+        would grow with every use. Reduced to the quarter turn around 0, series there. */
     template <typename V>
     HALCYRA_LANES_INLINE void sinCosPi (V y, V& s, V& c) noexcept
     {
-        s = sinPi (y);
-        const V shifted = y + 1.57079633f;
-        c = sinPi (select (shifted > 3.14159265f, shifted - 6.28318531f, shifted));
+        using I = typename LanesOf<V>::Int;
+        constexpr float shifter = 12582912.0f;   // 1.5 · 2^23: adding it rounds to a whole number
+        const V q = (y * 0.636619772f + shifter) - shifter;
+        const V r = (y - q * 1.57079637f) + q * 4.37113883e-08f;   // π/2 in two parts
+        const V z = r * r;
+        V sp = z * (1.0f / 362880.0f) - (1.0f / 5040.0f);
+        sp = sp * z + (1.0f / 120.0f);
+        sp = sp * z - (1.0f / 6.0f);
+        const V sn = r + r * z * sp;
+        V cp = z * (-1.0f / 3628800.0f) + (1.0f / 40320.0f);
+        cp = cp * z - (1.0f / 720.0f);
+        cp = cp * z + (1.0f / 24.0f);
+        cp = cp * z - 0.5f;
+        const V cs = cp * z + 1.0f;
+        const I quadrant = __builtin_convertvector (q, I) & 3;
+        const I swap = (quadrant & 1) != 0;
+        const I sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
+        const V a = select (swap, cs, sn), b = select (swap, sn, cs);
+        s = select (sinNegative, -a, a);
+        c = select (cosNegative, -b, b);
     }
 
     /** sin and cos of x for |x| ≤ 1 (the frequency modulation's shifts reach 0.8), by their
@@ -211,36 +231,32 @@ namespace
         z.highIm *= gainHigh;
     }
 
-    /** One sample of a rotation: the phases move on, and the gained sines go to the sample's row
-        (folded to four lanes). */
-    template <bool withFm, bool bending>
+    /** One sample of a rotation under frequency modulation: the phases move on, and the gained
+        sines, each shifted by its share of the modulation, go to the sample's row (folded to four
+        lanes). */
+    template <bool bending>
     HALCYRA_LANES_INLINE void rotateSample (PartialRotors& z, PartialRotors& r, const PartialRotors& bend, const float* fm,
                                             int i, F8 shiftLow, F4 shiftHigh, F4* rows) noexcept
     {
         z.rotate (r);
         if constexpr (bending)
             r.rotate (bend);
-        F8 low = z.lowIm;
-        F4 high = z.highIm;
-        if constexpr (withFm)
-        {
-            const float f = fm[i];
-            F8 s8, c8;
-            F4 s4, c4;
-            sinCosSmall (shiftLow * f, s8, c8);
-            sinCosSmall (shiftHigh * f, s4, c4);
-            low = z.lowIm * c8 + z.lowRe * s8;
-            high = z.highIm * c4 + z.highRe * s4;
-        }
+        const float f = fm[i];
+        F8 s8, c8;
+        F4 s4, c4;
+        sinCosSmall (shiftLow * f, s8, c8);
+        sinCosSmall (shiftHigh * f, s4, c4);
+        const F8 low = z.lowIm * c8 + z.lowRe * s8;
+        const F4 high = z.highIm * c4 + z.highRe * s4;
         rows[i] = (lowHalf (low) + highHalf (low)) + high;
     }
 
-    /** The partials' sines over a stretch, summed with their gains: each partial a rotation by
-        its step. Where the steps change within the stretch (a glide, a bend, a quick drift) the
+    /** The partials' sines under frequency modulation over a stretch, summed with their gains:
+        each partial a rotation by its step, shifted by the modulation sample by sample. Where the steps change within the stretch (a glide, a bend, a quick drift) the
         step itself turns by the slope every sample, and the rotation starts again from the exact
         path every 16 samples so that rounding never builds up; where they hardly change the step
         is constant. Two stretches go side by side, so that neither waits on its own last multiply. */
-    template <bool withFm, bool bending>
+    template <bool bending>
     HALCYRA_LANES_INLINE void rotateRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
                                          F4* rows) noexcept
     {
@@ -272,10 +288,77 @@ namespace
             for (int i = 0; i < length; ++i)
             {
                 if (from + i < n)
-                    rotateSample<withFm, bending> (z1, r1, bend, fm, from + i, shiftLow, shiftHigh, rows);
+                    rotateSample<bending> (z1, r1, bend, fm, from + i, shiftLow, shiftHigh, rows);
                 if (second + i < n)
-                    rotateSample<withFm, bending> (z2, r2, bend, fm, second + i, shiftLow, shiftHigh, rows);
+                    rotateSample<bending> (z2, r2, bend, fm, second + i, shiftLow, shiftHigh, rows);
             }
+        }
+    }
+
+    /** r^1 … r^8 by squaring, so that none is more than three multiplies deep. */
+    HALCYRA_LANES_INLINE void powersOf (const PartialRotors& r, PartialRotors (&to)[8]) noexcept
+    {
+        to[0] = r;
+        to[1] = r;
+        to[1].rotate (r);
+        to[2] = to[1];
+        to[2].rotate (r);
+        to[3] = to[1];
+        to[3].rotate (to[1]);
+        for (int j = 4; j < 8; ++j)
+        {
+            to[j] = to[3];
+            to[j].rotate (to[j - 4]);
+        }
+    }
+
+    /** Without frequency modulation, by blocks of eight samples. The phase within the stretch is
+        θ(i) = start + (i + 1)·step + slope·i(i + 1)/2, so from the block starting at sample b,
+        sample b + j lies at θ(b − 1) + (j + 1)·(step + slope·b) + slope·j(j + 1)/2: its sine is
+        Im(z·p[j]), z the rotation at the block's start and p[j] a complex power fixed for the
+        block. Only the imaginary part is needed per sample (a multiply and a fused multiply-add
+        per lane, against the four of a complex multiply), and nothing waits on the sample before:
+        z moves on once per block, by p[7], and where the steps bend each p[j] turns once per
+        block, by 8·slope·(j + 1). */
+    template <bool bending>
+    HALCYRA_LANES_INLINE void blockRun (const PartialPaths& paths, int n, const float* gains, F4* rows) noexcept
+    {
+        constexpr int block = 8;
+        alignas (32) double step[16] {};
+        for (int k = 0; k < numPartials; ++k)
+            step[k] = bending ? paths.step[k] : paths.total[k] * (1.0 / n);
+
+        PartialRotors p[block], turns[block];
+        powersOf (PartialRotors::of (step), p);
+        if constexpr (bending)
+        {
+            // e^{i·slope·j(j+1)/2} grows by e^{i·slope·j} from one j to the next.
+            PartialRotors bend[block];
+            powersOf (PartialRotors::of (paths.slope), bend);
+            PartialRotors curve = bend[0];
+            for (int j = 1; j < block; ++j)
+            {
+                p[j].rotate (curve);
+                if (j + 1 < block)
+                    curve.rotate (bend[j]);
+            }
+            powersOf (bend[block - 1], turns);
+        }
+
+        PartialRotors z, unused;
+        startRotation<false, false> (paths, 0, n, load<F8> (gains), load<F4> (gains + 8), z, unused);
+        for (int b = 0; b < n; b += block)
+        {
+            for (int j = 0; j < block; ++j)   // rows has room for whole blocks
+            {
+                const F8 low = z.lowRe * p[j].lowIm + z.lowIm * p[j].lowRe;
+                const F4 high = z.highRe * p[j].highIm + z.highIm * p[j].highRe;
+                rows[b + j] = (lowHalf (low) + highHalf (low)) + high;
+            }
+            z.rotate (p[block - 1]);
+            if constexpr (bending)
+                for (int j = 0; j < block; ++j)
+                    p[j].rotate (turns[j]);
         }
     }
 
@@ -289,11 +372,18 @@ namespace
             stray += std::abs (paths.slope[k]) * (double) gains[k];
         const bool bending = stray * (double) (n * n) / 8.0 > 1e-6;
 
-        alignas (32) F4 rows[runLength + 4];
-        if (bending)
-            rotateRun<withFm, true> (paths, fm, n, gains, rows);
+        alignas (32) F4 rows[runLength + 8];
+        if constexpr (withFm)
+        {
+            if (bending)
+                rotateRun<true> (paths, fm, n, gains, rows);
+            else
+                rotateRun<false> (paths, fm, n, gains, rows);
+        }
+        else if (bending)
+            blockRun<true> (paths, n, gains, rows);
         else
-            rotateRun<withFm, false> (paths, fm, n, gains, rows);
+            blockRun<false> (paths, n, gains, rows);
         for (int i = n; i < ((n + 3) & ~3); ++i)
             rows[i] = F4 {};
 
