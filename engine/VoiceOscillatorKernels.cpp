@@ -4,7 +4,7 @@
 // Pitch and phases are worked out in double precision, so that a note holds its pitch however
 // long it is held: a float phase rounds every step to the phase's own precision, which moves a
 // low partial's pitch by up to a tenth of a cent and lets two renders drift apart. The pitch power
-// moves slowly: it is worked out exactly every 8 samples and followed along a parabola between.
+// moves slowly: it is worked out exactly four times a run and followed along a cubic between.
 // The phases after each sample come from running sums of the steps. Only the shapes, which
 // nothing accumulates, are worked out in float.
 // The shapes' float operations follow the formulas' in order, without fused multiply-adds (see
@@ -94,31 +94,28 @@ namespace
         const double start = drift;
         const bool smallPitch = std::abs (base) + 1.36 * std::abs (depth) < 75.0;
 
-        const int segments = (std::min (m, runLength) + 15) / 16;
-        if (start + (double) (16 * segments + 1) * step < wrapTurn && smallPitch)
+        if (start + (double) (runLength + 1) * step < wrapTurn && smallPitch)
         {
-            // The pitch power moves slowly and smoothly: worked out exactly every 8 samples, and
-            // between them along the parabola through three neighbours (within 1e-15).
-            alignas (32) double power[runLength / 8 + 4];
-            for (int p = 0; p <= 2 * segments; p += 4)
+            // The pitch power moves slowly and smoothly: worked out exactly at four samples
+            // 21 apart and followed along the cubic through them (within 1e-14; its fourth
+            // derivative is below 1e-17 per sample⁴).
+            const D4 d = start + D4 { 1.0, 22.0, 43.0, 64.0 } * step;
+            D4 s1, c1, s2, c2;
+            sinCosDouble (d, s1, c1);
+            sinCosDouble (0.47 * d + offset, s2, c2);
+            const D4 y = exp2Double ((base + depth * (s1 + 0.35 * s2)) * (1.0 / 1200.0));
+
+            // In t = (i − 31.5) / 10.5 the four lie at −3, −1, 1 and 3.
+            const double c0 = (-y[0] + 9.0 * y[1] + 9.0 * y[2] - y[3]) * (1.0 / 16.0);
+            const double cLinear = (y[0] - 27.0 * y[1] + 27.0 * y[2] - y[3]) * (1.0 / 48.0);
+            const double cSquare = (y[0] - y[1] - y[2] + y[3]) * (1.0 / 16.0);
+            const double cCube = (-y[0] + 3.0 * y[1] - 3.0 * y[2] + y[3]) * (1.0 / 48.0);
+            const int whole = (m + 7) & ~7;
+            for (int i = 0; i < whole; i += 4)
             {
-                const D4 d = start + (D4 { 1.0, 9.0, 17.0, 25.0 } + (double) (8 * p)) * step;
-                D4 s1, c1, s2, c2;
-                sinCosDouble (d, s1, c1);
-                sinCosDouble (0.47 * d + offset, s2, c2);
-                storeD4 (power + p, exp2Double ((base + depth * (s1 + 0.35 * s2)) * (1.0 / 1200.0)));
-            }
-            for (int g = 0; g < segments; ++g)
-            {
-                const double p0 = power[2 * g], p1 = power[2 * g + 1], p2 = power[2 * g + 2];
-                const double curve = (p0 - 2.0 * p1 + p2) * (1.0 / 128.0);
-                const double slope = (p1 - p0) * (1.0 / 8.0) - 8.0 * curve;
-                for (int t = 0; t < 16; t += 4)
-                {
-                    const D4 x = D4 { 0.0, 1.0, 2.0, 3.0 } + (double) t;
-                    const D4 f = __builtin_convertvector (load<F4> (frequency + 16 * g + t), D4);
-                    storeD4 (inc + 16 * g + t, (p0 + x * (slope + x * curve)) * f * toStep);
-                }
+                const D4 t = (D4 { 0.0, 1.0, 2.0, 3.0 } + ((double) i - 31.5)) * (1.0 / 10.5);
+                const D4 f = __builtin_convertvector (load<F4> (frequency + i), D4);
+                storeD4 (inc + i, (c0 + t * (cLinear + t * (cSquare + t * cCube))) * f * toStep);
             }
             drift = start + (double) m * step;
             return;
@@ -149,8 +146,9 @@ namespace
         const double fmRatio = (double) s.fmRatio, subDivisor = (double) s.subDivisor;
         if (anyLayer)
         {
-            std::fill (out.oscL, out.oscL + OscillatorRun::rowLength, 0.0f);
-            std::fill (out.oscR, out.oscR + OscillatorRun::rowLength, 0.0f);
+            // Copies write whole vectors, at most 8 values past the run.
+            std::fill (out.oscL, out.oscL + numSamples + 8, 0.0f);
+            std::fill (out.oscR, out.oscR + numSamples + 8, 0.0f);
         }
 
         for (int u = 0; u < numCopies; ++u)
