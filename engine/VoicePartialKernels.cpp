@@ -32,6 +32,7 @@ namespace
     constexpr double wrapTurn = (double) twoPi;  // what the kept phases wrap by
     constexpr int numPartials = 12;
     constexpr int glideStretch = 16;
+    constexpr int block = 8;   // samples that share one rotation in blockRun
 
     alignas (64) constexpr double partialRatio[numPartials] { 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 16.0 };
 
@@ -296,7 +297,7 @@ namespace
     }
 
     /** r^1 … r^8 by squaring, so that none is more than three multiplies deep. */
-    HALCYRA_LANES_INLINE void powersOf (const PartialRotors& r, PartialRotors (&to)[8]) noexcept
+    HALCYRA_LANES_INLINE void powersOf (const PartialRotors& r, PartialRotors (&to)[block]) noexcept
     {
         to[0] = r;
         to[1] = r;
@@ -312,6 +313,21 @@ namespace
         }
     }
 
+    /** How the steps change within a stretch: not enough to matter, slightly (each partial's
+        block turns by less than 1e-4 rad, as a slow drift moves them), or more (a glide, a bend). */
+    enum class Bend { none, slight, full };
+
+    /** A partial-lane rotation by small angles: e^{ia} ≈ 1 + ia, off by a²/2 (below 5e-9 here). */
+    HALCYRA_LANES_INLINE void turnSlightly (PartialRotors& p, F8 low, F4 high) noexcept
+    {
+        const F8 re = p.lowRe - low * p.lowIm;
+        p.lowIm = p.lowIm + low * p.lowRe;
+        p.lowRe = re;
+        const F4 hr = p.highRe - high * p.highIm;
+        p.highIm = p.highIm + high * p.highRe;
+        p.highRe = hr;
+    }
+
     /** Without frequency modulation, by blocks of eight samples. The phase within the stretch is
         θ(i) = start + (i + 1)·step + slope·i(i + 1)/2, so from the block starting at sample b,
         sample b + j lies at θ(b − 1) + (j + 1)·(step + slope·b) + slope·j(j + 1)/2: its sine is
@@ -320,29 +336,39 @@ namespace
         per lane, against the four of a complex multiply), and nothing waits on the sample before:
         z moves on once per block, by p[7], and where the steps bend each p[j] turns once per
         block, by 8·slope·(j + 1). */
-    template <bool bending>
+    template <Bend bend>
     HALCYRA_LANES_INLINE void blockRun (const PartialPaths& paths, int n, const float* gains, F4* rows) noexcept
     {
-        constexpr int block = 8;
         alignas (32) double step[16] {};
+        alignas (32) float slope[16] {};
         for (int k = 0; k < numPartials; ++k)
-            step[k] = bending ? paths.step[k] : paths.total[k] * (1.0 / n);
+        {
+            step[k] = bend != Bend::none ? paths.step[k] : paths.total[k] * (1.0 / n);
+            slope[k] = (float) paths.slope[k];
+        }
 
         PartialRotors p[block], turns[block];
         powersOf (PartialRotors::of (step), p);
-        if constexpr (bending)
+        F8 slopeLow = load<F8> (slope);
+        F4 slopeHigh = load<F4> (slope + 8);
+        if constexpr (bend == Bend::slight)
+        {
+            for (int j = 1; j < block; ++j)   // by slope·j(j + 1)/2
+                turnSlightly (p[j], slopeLow * (0.5f * (float) (j * (j + 1))), slopeHigh * (0.5f * (float) (j * (j + 1))));
+        }
+        else if constexpr (bend == Bend::full)
         {
             // e^{i·slope·j(j+1)/2} grows by e^{i·slope·j} from one j to the next.
-            PartialRotors bend[block];
-            powersOf (PartialRotors::of (paths.slope), bend);
-            PartialRotors curve = bend[0];
+            PartialRotors bends[block];
+            powersOf (PartialRotors::of (paths.slope), bends);
+            PartialRotors curve = bends[0];
             for (int j = 1; j < block; ++j)
             {
                 p[j].rotate (curve);
                 if (j + 1 < block)
-                    curve.rotate (bend[j]);
+                    curve.rotate (bends[j]);
             }
-            powersOf (bend[block - 1], turns);
+            powersOf (bends[block - 1], turns);
         }
 
         PartialRotors z, unused;
@@ -356,7 +382,10 @@ namespace
                 rows[b + j] = (lowHalf (low) + highHalf (low)) + high;
             }
             z.rotate (p[block - 1]);
-            if constexpr (bending)
+            if constexpr (bend == Bend::slight)
+                for (int j = 0; j < block; ++j)
+                    turnSlightly (p[j], slopeLow * (8.0f * (float) (j + 1)), slopeHigh * (8.0f * (float) (j + 1)));
+            else if constexpr (bend == Bend::full)
                 for (int j = 0; j < block; ++j)
                     p[j].rotate (turns[j]);
         }
@@ -367,9 +396,12 @@ namespace
                                         float gainLeft, float gainRight, float* left, float* right) noexcept
     {
         // Held at a constant step, a partial strays from its path by at most |slope|·n²/8.
-        double stray = 0;
+        double stray = 0, steepest = 0;
         for (int k = 0; k < 12; ++k)
+        {
             stray += std::abs (paths.slope[k]) * (double) gains[k];
+            steepest = std::max (steepest, std::abs (paths.slope[k]));
+        }
         const bool bending = stray * (double) (n * n) / 8.0 > 1e-6;
 
         alignas (32) F4 rows[runLength + 8];
@@ -380,10 +412,12 @@ namespace
             else
                 rotateRun<false> (paths, fm, n, gains, rows);
         }
-        else if (bending)
-            blockRun<true> (paths, n, gains, rows);
+        else if (! bending)
+            blockRun<Bend::none> (paths, n, gains, rows);
+        else if (steepest * (double) (block * block) <= 1e-4)   // the largest turn of a block's power
+            blockRun<Bend::slight> (paths, n, gains, rows);
         else
-            blockRun<false> (paths, n, gains, rows);
+            blockRun<Bend::full> (paths, n, gains, rows);
         for (int i = n; i < ((n + 3) & ~3); ++i)
             rows[i] = F4 {};
 
