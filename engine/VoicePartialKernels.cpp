@@ -203,97 +203,18 @@ namespace
         }
     };
 
-    /** Where a rotation starts for the samples from `from` on: the phase before them (times each
-        partial's gain) and, withStep, the first step. */
-    template <bool bending, bool withStep = true>
-    HALCYRA_LANES_INLINE void startRotation (const PartialPaths& paths, int from, int n, F8 gainLow, F4 gainHigh,
-                                             PartialRotors& z, PartialRotors& r) noexcept
+    /** Each partial's rotation before the stretch's first sample, times its gain (rotations are
+        linear: the gain rides along). */
+    HALCYRA_LANES_INLINE PartialRotors startRotation (const PartialPaths& paths, const float* gains) noexcept
     {
-        alignas (32) double before[16], firstStep[16];
-        for (int k = 0; k < 12; k += 4)
-        {
-            const D4 slope = loadD4 (paths.slope + k);
-            const D4 step = bending ? loadD4 (paths.step + k) : loadD4 (paths.total + k) * (1.0 / n);
-            D4 at = loadD4 (paths.start + k) + (double) from * step, first = step;
-            if constexpr (bending)
-            {
-                at += slope * (0.5 * (from - 1.0) * from);
-                first += slope * (double) from;
-            }
-            __builtin_memcpy (before + k, &at, sizeof (at));
-            __builtin_memcpy (firstStep + k, &first, sizeof (first));
-        }
-        z = PartialRotors::of (before);
-        if constexpr (withStep)
-            r = PartialRotors::of (firstStep);
-        z.lowRe *= gainLow;   // rotations are linear: each partial's gain rides along
+        PartialRotors z = PartialRotors::of (paths.start);
+        const F8 gainLow = load<F8> (gains);
+        const F4 gainHigh = load<F4> (gains + 8);
+        z.lowRe *= gainLow;
         z.lowIm *= gainLow;
         z.highRe *= gainHigh;
         z.highIm *= gainHigh;
-    }
-
-    /** One sample of a rotation under frequency modulation: the phases move on, and the gained
-        sines, each shifted by its share of the modulation, go to the sample's row (folded to four
-        lanes). */
-    template <bool bending>
-    HALCYRA_LANES_INLINE void rotateSample (PartialRotors& z, PartialRotors& r, const PartialRotors& bend, const float* fm,
-                                            int i, F8 shiftLow, F4 shiftHigh, F4* rows) noexcept
-    {
-        z.rotate (r);
-        if constexpr (bending)
-            r.rotate (bend);
-        const float f = fm[i];
-        F8 s8, c8;
-        F4 s4, c4;
-        sinCosSmall (shiftLow * f, s8, c8);
-        sinCosSmall (shiftHigh * f, s4, c4);
-        const F8 low = z.lowIm * c8 + z.lowRe * s8;
-        const F4 high = z.highIm * c4 + z.highRe * s4;
-        rows[i] = (lowHalf (low) + highHalf (low)) + high;
-    }
-
-    /** The partials' sines under frequency modulation over a stretch, summed with their gains:
-        each partial a rotation by its step, shifted by the modulation sample by sample. Where the steps change within the stretch (a glide, a bend, a quick drift) the
-        step itself turns by the slope every sample, and the rotation starts again from the exact
-        path every 16 samples so that rounding never builds up; where they hardly change the step
-        is constant. Two stretches go side by side, so that neither waits on its own last multiply. */
-    template <bool bending>
-    HALCYRA_LANES_INLINE void rotateRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
-                                         F4* rows) noexcept
-    {
-        constexpr int restart = bending ? 16 : runLength / 2;
-        const F8 gainLow = load<F8> (gains);
-        const F4 gainHigh = load<F4> (gains + 8);
-        alignas (32) float shiftPerFm[16];
-        for (int k = 0; k < 16; ++k)
-            shiftPerFm[k] = 0.06f + 0.02f * (float) (k + 1);
-        const F8 shiftLow = load<F8> (shiftPerFm);
-        const F4 shiftHigh = load<F4> (shiftPerFm + 8);
-
-        PartialRotors bend {};
-        if constexpr (bending)
-            bend = PartialRotors::of (paths.slope);
-
-        const int length = std::min (restart, (n + 1) / 2);
-        for (int from = 0; from < n; from += 2 * length)
-        {
-            const int second = from + length;
-            PartialRotors z1, r1, z2, r2;
-            startRotation<bending> (paths, from, n, gainLow, gainHigh, z1, r1);
-            if (second < n)
-            {
-                startRotation<bending, bending> (paths, second, n, gainLow, gainHigh, z2, r2);
-                if constexpr (! bending)
-                    r2 = r1;   // one constant step for the whole run
-            }
-            for (int i = 0; i < length; ++i)
-            {
-                if (from + i < n)
-                    rotateSample<bending> (z1, r1, bend, fm, from + i, shiftLow, shiftHigh, rows);
-                if (second + i < n)
-                    rotateSample<bending> (z2, r2, bend, fm, second + i, shiftLow, shiftHigh, rows);
-            }
-        }
+        return z;
     }
 
     /** r^1 … r^8 by squaring, so that none is more than three multiplies deep. */
@@ -306,7 +227,7 @@ namespace
         to[2].rotate (r);
         to[3] = to[1];
         to[3].rotate (to[1]);
-        for (int j = 4; j < 8; ++j)
+        for (int j = 4; j < block; ++j)
         {
             to[j] = to[3];
             to[j].rotate (to[j - 4]);
@@ -328,66 +249,181 @@ namespace
         p.highRe = hr;
     }
 
-    /** Without frequency modulation, by blocks of eight samples. The phase within the stretch is
+    /** The sound of a stretch goes by blocks of eight samples. The phase within the stretch is
         θ(i) = start + (i + 1)·step + slope·i(i + 1)/2, so from the block starting at sample b,
-        sample b + j lies at θ(b − 1) + (j + 1)·(step + slope·b) + slope·j(j + 1)/2: its sine is
-        Im(z·p[j]), z the rotation at the block's start and p[j] a complex power fixed for the
-        block. Only the imaginary part is needed per sample (a multiply and a fused multiply-add
-        per lane, against the four of a complex multiply), and nothing waits on the sample before:
-        z moves on once per block, by p[7], and where the steps bend each p[j] turns once per
-        block, by 8·slope·(j + 1). */
+        sample b + j lies at θ(b − 1) + (j + 1)·(step + slope·b) + slope·j(j + 1)/2: its rotation
+        is z·p[j], z the rotation at the block's start and p[j] a power fixed for the block. z
+        moves on once per block, by p[7], and where the steps bend each p[j] turns once per block,
+        by 8·slope·(j + 1). Nothing waits on the sample before. */
+    template <Bend bend>
+    struct BlockPowers
+    {
+        PartialRotors p[block], turns[block];
+        F8 slopeLow;
+        F4 slopeHigh;
+
+        HALCYRA_LANES_INLINE void prepare (const PartialPaths& paths, int n) noexcept
+        {
+            alignas (32) double step[16] {};
+            alignas (32) float slope[16] {};
+            for (int k = 0; k < numPartials; ++k)
+            {
+                step[k] = bend != Bend::none ? paths.step[k] : paths.total[k] * (1.0 / n);
+                slope[k] = (float) paths.slope[k];
+            }
+            powersOf (PartialRotors::of (step), p);
+            slopeLow = load<F8> (slope);
+            slopeHigh = load<F4> (slope + 8);
+            if constexpr (bend == Bend::slight)
+            {
+                for (int j = 1; j < block; ++j)   // by slope·j(j + 1)/2
+                {
+                    const float times = 0.5f * (float) (j * (j + 1));
+                    turnSlightly (p[j], slopeLow * times, slopeHigh * times);
+                }
+            }
+            else if constexpr (bend == Bend::full)
+            {
+                // e^{i·slope·j(j+1)/2} grows by e^{i·slope·j} from one j to the next.
+                PartialRotors bends[block];
+                powersOf (PartialRotors::of (paths.slope), bends);
+                PartialRotors curve = bends[0];
+                for (int j = 1; j < block; ++j)
+                {
+                    p[j].rotate (curve);
+                    if (j + 1 < block)
+                        curve.rotate (bends[j]);
+                }
+                powersOf (bends[block - 1], turns);
+            }
+        }
+
+        /** Turns power j on to the next block. */
+        HALCYRA_LANES_INLINE void advance (int j) noexcept
+        {
+            if constexpr (bend == Bend::slight)
+                turnSlightly (p[j], slopeLow * (8.0f * (float) (j + 1)), slopeHigh * (8.0f * (float) (j + 1)));
+            else if constexpr (bend == Bend::full)
+                p[j].rotate (turns[j]);
+        }
+    };
+
+    /** Without frequency modulation only the imaginary part of z·p[j] is needed per sample: a
+        multiply and a fused multiply-add per lane, against the four of a complex multiply. */
     template <Bend bend>
     HALCYRA_LANES_INLINE void blockRun (const PartialPaths& paths, int n, const float* gains, F4* rows) noexcept
     {
-        alignas (32) double step[16] {};
-        alignas (32) float slope[16] {};
-        for (int k = 0; k < numPartials; ++k)
-        {
-            step[k] = bend != Bend::none ? paths.step[k] : paths.total[k] * (1.0 / n);
-            slope[k] = (float) paths.slope[k];
-        }
-
-        PartialRotors p[block], turns[block];
-        powersOf (PartialRotors::of (step), p);
-        F8 slopeLow = load<F8> (slope);
-        F4 slopeHigh = load<F4> (slope + 8);
-        if constexpr (bend == Bend::slight)
-        {
-            for (int j = 1; j < block; ++j)   // by slope·j(j + 1)/2
-                turnSlightly (p[j], slopeLow * (0.5f * (float) (j * (j + 1))), slopeHigh * (0.5f * (float) (j * (j + 1))));
-        }
-        else if constexpr (bend == Bend::full)
-        {
-            // e^{i·slope·j(j+1)/2} grows by e^{i·slope·j} from one j to the next.
-            PartialRotors bends[block];
-            powersOf (PartialRotors::of (paths.slope), bends);
-            PartialRotors curve = bends[0];
-            for (int j = 1; j < block; ++j)
-            {
-                p[j].rotate (curve);
-                if (j + 1 < block)
-                    curve.rotate (bends[j]);
-            }
-            powersOf (bends[block - 1], turns);
-        }
-
-        PartialRotors z, unused;
-        startRotation<false, false> (paths, 0, n, load<F8> (gains), load<F4> (gains + 8), z, unused);
+        BlockPowers<bend> powers;
+        powers.prepare (paths, n);
+        PartialRotors z = startRotation (paths, gains);
         for (int b = 0; b < n; b += block)
         {
             for (int j = 0; j < block; ++j)   // rows has room for whole blocks
             {
-                const F8 low = z.lowRe * p[j].lowIm + z.lowIm * p[j].lowRe;
-                const F4 high = z.highRe * p[j].highIm + z.highIm * p[j].highRe;
+                const auto& p = powers.p[j];
+                const F8 low = z.lowRe * p.lowIm + z.lowIm * p.lowRe;
+                const F4 high = z.highRe * p.highIm + z.highIm * p.highRe;
                 rows[b + j] = (lowHalf (low) + highHalf (low)) + high;
             }
-            z.rotate (p[block - 1]);
-            if constexpr (bend == Bend::slight)
-                for (int j = 0; j < block; ++j)
-                    turnSlightly (p[j], slopeLow * (8.0f * (float) (j + 1)), slopeHigh * (8.0f * (float) (j + 1)));
-            else if constexpr (bend == Bend::full)
-                for (int j = 0; j < block; ++j)
-                    p[j].rotate (turns[j]);
+            z.rotate (powers.p[block - 1]);
+            for (int j = 0; j < block; ++j)
+                powers.advance (j);
+        }
+    }
+
+    /** Column k of eight rows. */
+    HALCYRA_LANES_INLINE F8 column (const float (&rows)[block][16], int k) noexcept
+    {
+        return F8 { rows[0][k], rows[1][k], rows[2][k], rows[3][k], rows[4][k], rows[5][k], rows[6][k], rows[7][k] };
+    }
+
+    /** Under frequency modulation partial k sounds sin(θₖ + (0.08 + 0.02·k)·fm): Im(z·p[j]·e^{i·0.08·fm}·u^k)
+        with u = e^{i·0.02·fm}. Here the samples of a block lie side by side in the lanes, so that
+        the shifts of all twelve partials come from two short series per block and a complex
+        multiply per partial, rather than a series per partial and sample. Writes whole blocks. */
+    template <Bend bend>
+    HALCYRA_LANES_INLINE void fmBlockRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
+                                          float* sums) noexcept
+    {
+        BlockPowers<bend> powers;
+        powers.prepare (paths, n);
+
+        // Each partial's eight powers as one vector over the block's samples.
+        alignas (32) float re[block][16], im[block][16];
+        F8 pRe[numPartials], pIm[numPartials], tRe[numPartials], tIm[numPartials];
+        for (int j = 0; j < block; ++j)
+        {
+            store (re[j], powers.p[j].lowRe);
+            store (re[j] + 8, powers.p[j].highRe);
+            store (im[j], powers.p[j].lowIm);
+            store (im[j] + 8, powers.p[j].highIm);
+        }
+        for (int k = 0; k < numPartials; ++k)
+        {
+            pRe[k] = column (re, k);
+            pIm[k] = column (im, k);
+        }
+        alignas (32) float slope[16];
+        store (slope, powers.slopeLow);
+        store (slope + 8, powers.slopeHigh);
+        if constexpr (bend == Bend::full)
+        {
+            for (int j = 0; j < block; ++j)
+            {
+                store (re[j], powers.turns[j].lowRe);
+                store (re[j] + 8, powers.turns[j].highRe);
+                store (im[j], powers.turns[j].lowIm);
+                store (im[j] + 8, powers.turns[j].highIm);
+            }
+            for (int k = 0; k < numPartials; ++k)
+            {
+                tRe[k] = column (re, k);
+                tIm[k] = column (im, k);
+            }
+        }
+        const F8 blockTurns = F8 { 8.0f, 16.0f, 24.0f, 32.0f, 40.0f, 48.0f, 56.0f, 64.0f };
+
+        PartialRotors z = startRotation (paths, gains);
+        for (int b = 0; b < n; b += block)
+        {
+            const F8 f = load<F8> (fm + b);
+            F8 us, uc, es, ec;
+            sinCosSmall (0.02f * f, us, uc);
+            sinCosSmall (0.08f * f, es, ec);
+
+            alignas (32) float zRe[16], zIm[16];
+            store (zRe, z.lowRe);
+            store (zRe + 8, z.highRe);
+            store (zIm, z.lowIm);
+            store (zIm + 8, z.highIm);
+
+            F8 sum {};
+            for (int k = 0; k < numPartials; ++k)
+            {
+                const F8 xr = zRe[k] * pRe[k] - zIm[k] * pIm[k];
+                const F8 xi = zRe[k] * pIm[k] + zIm[k] * pRe[k];
+                sum += xi * ec + xr * es;
+                const F8 nextC = ec * uc - es * us;
+                es = es * uc + ec * us;
+                ec = nextC;
+
+                if constexpr (bend == Bend::slight)
+                {
+                    const F8 a = slope[k] * blockTurns;
+                    const F8 r = pRe[k] - a * pIm[k];
+                    pIm[k] = pIm[k] + a * pRe[k];
+                    pRe[k] = r;
+                }
+                else if constexpr (bend == Bend::full)
+                {
+                    const F8 r = pRe[k] * tRe[k] - pIm[k] * tIm[k];
+                    pIm[k] = pRe[k] * tIm[k] + pIm[k] * tRe[k];
+                    pRe[k] = r;
+                }
+            }
+            store (sums + b, sum);
+            z.rotate (powers.p[block - 1]);
+            powers.advance (block - 1);
         }
     }
 
@@ -402,19 +438,39 @@ namespace
             stray += std::abs (paths.slope[k]) * (double) gains[k];
             steepest = std::max (steepest, std::abs (paths.slope[k]));
         }
-        const bool bending = stray * (double) (n * n) / 8.0 > 1e-6;
+        const Bend bend = stray * (double) (n * n) / 8.0 <= 1e-6 ? Bend::none
+                        : steepest * (double) (block * block) <= 1e-4 ? Bend::slight   // the largest turn of a block's power
+                        : Bend::full;
 
-        alignas (32) F4 rows[runLength + 8];
         if constexpr (withFm)
         {
-            if (bending)
-                rotateRun<true> (paths, fm, n, gains, rows);
+            alignas (32) float sums[runLength + block];
+            if (bend == Bend::none)
+                fmBlockRun<Bend::none> (paths, fm, n, gains, sums);
+            else if (bend == Bend::slight)
+                fmBlockRun<Bend::slight> (paths, fm, n, gains, sums);
             else
-                rotateRun<false> (paths, fm, n, gains, rows);
+                fmBlockRun<Bend::full> (paths, fm, n, gains, sums);
+
+            int i = 0;
+            for (; i + 8 <= n; i += 8)
+            {
+                const F8 sum = load<F8> (sums + i);
+                store (left + i, load<F8> (left + i) + gainLeft * sum);
+                store (right + i, load<F8> (right + i) + gainRight * sum);
+            }
+            for (; i < n; ++i)
+            {
+                left[i] += gainLeft * sums[i];
+                right[i] += gainRight * sums[i];
+            }
+            return;
         }
-        else if (! bending)
+
+        alignas (32) F4 rows[runLength + block];
+        if (bend == Bend::none)
             blockRun<Bend::none> (paths, n, gains, rows);
-        else if (steepest * (double) (block * block) <= 1e-4)   // the largest turn of a block's power
+        else if (bend == Bend::slight)
             blockRun<Bend::slight> (paths, n, gains, rows);
         else
             blockRun<Bend::full> (paths, n, gains, rows);
