@@ -339,7 +339,7 @@ namespace
 
     /** Under frequency modulation partial k sounds sin(θₖ + (0.08 + 0.02·k)·fm): Im(z·p[j]·e^{i·0.08·fm}·u^k)
         with u = e^{i·0.02·fm}. Here the samples of a block lie side by side in the lanes, so that
-        the shifts of all twelve partials come from two short series per block and a complex
+        the shifts of all twelve partials come from two short series per block and about a complex
         multiply per partial, rather than a series per partial and sample. Writes whole blocks. */
     template <Bend bend>
     HALCYRA_LANES_INLINE void fmBlockRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
@@ -386,10 +386,21 @@ namespace
         PartialRotors z = startRotation (paths, gains);
         for (int b = 0; b < n; b += block)
         {
+            // e^{i·(0.08 + 0.02·k)·fm} along four chains (k mod 4), each stepping by u⁴, so that
+            // no partial waits on the one before.
             const F8 f = load<F8> (fm + b);
-            F8 us, uc, es, ec;
+            F8 us, uc;
             sinCosSmall (0.02f * f, us, uc);
-            sinCosSmall (0.08f * f, es, ec);
+            F8 es[4], ec[4];
+            sinCosSmall (0.08f * f, es[0], ec[0]);
+            const F8 u2c = uc * uc - us * us, u2s = 2.0f * us * uc;
+            es[1] = es[0] * uc + ec[0] * us;
+            ec[1] = ec[0] * uc - es[0] * us;
+            es[2] = es[0] * u2c + ec[0] * u2s;
+            ec[2] = ec[0] * u2c - es[0] * u2s;
+            es[3] = es[1] * u2c + ec[1] * u2s;
+            ec[3] = ec[1] * u2c - es[1] * u2s;
+            const F8 u4c = u2c * u2c - u2s * u2s, u4s = 2.0f * u2s * u2c;
 
             alignas (32) float zRe[16], zIm[16];
             store (zRe, z.lowRe);
@@ -400,12 +411,16 @@ namespace
             F8 sum {};
             for (int k = 0; k < numPartials; ++k)
             {
+                const int chain = k & 3;
                 const F8 xr = zRe[k] * pRe[k] - zIm[k] * pIm[k];
                 const F8 xi = zRe[k] * pIm[k] + zIm[k] * pRe[k];
-                sum += xi * ec + xr * es;
-                const F8 nextC = ec * uc - es * us;
-                es = es * uc + ec * us;
-                ec = nextC;
+                sum += xi * ec[chain] + xr * es[chain];
+                if (k + 4 < numPartials)
+                {
+                    const F8 nextC = ec[chain] * u4c - es[chain] * u4s;
+                    es[chain] = es[chain] * u4c + ec[chain] * u4s;
+                    ec[chain] = nextC;
+                }
 
                 if constexpr (bend == Bend::slight)
                 {
