@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace velmora::voicekernels
 {
@@ -217,8 +218,9 @@ namespace
         return z;
     }
 
-    /** r^1 … r^8 by squaring, so that none is more than three multiplies deep. */
-    HALCYRA_LANES_INLINE void powersOf (const PartialRotors& r, PartialRotors (&to)[block]) noexcept
+    /** r^1 … r^B by squaring, so that none is more than three multiplies deep. */
+    template <size_t B>
+    HALCYRA_LANES_INLINE void powersOf (const PartialRotors& r, PartialRotors (&to)[B]) noexcept
     {
         to[0] = r;
         to[1] = r;
@@ -227,7 +229,7 @@ namespace
         to[2].rotate (r);
         to[3] = to[1];
         to[3].rotate (to[1]);
-        for (int j = 4; j < block; ++j)
+        for (size_t j = 4; j < B; ++j)
         {
             to[j] = to[3];
             to[j].rotate (to[j - 4]);
@@ -249,16 +251,16 @@ namespace
         p.highRe = hr;
     }
 
-    /** The sound of a stretch goes by blocks of eight samples. The phase within the stretch is
+    /** The sound of a stretch goes by blocks of B samples. The phase within the stretch is
         θ(i) = start + (i + 1)·step + slope·i(i + 1)/2, so from the block starting at sample b,
         sample b + j lies at θ(b − 1) + (j + 1)·(step + slope·b) + slope·j(j + 1)/2: its rotation
         is z·p[j], z the rotation at the block's start and p[j] a power fixed for the block. z
-        moves on once per block, by p[7], and where the steps bend each p[j] turns once per block,
-        by 8·slope·(j + 1). Nothing waits on the sample before. */
-    template <Bend bend>
+        moves on once per block, by p[B − 1], and where the steps bend each p[j] turns once per
+        block, by B·slope·(j + 1). Nothing waits on the sample before. */
+    template <Bend bend, int B>
     struct BlockPowers
     {
-        PartialRotors p[block], turns[block];
+        PartialRotors p[(size_t) B], turns[(size_t) B];
         F8 slopeLow;
         F4 slopeHigh;
 
@@ -276,7 +278,7 @@ namespace
             slopeHigh = load<F4> (slope + 8);
             if constexpr (bend == Bend::slight)
             {
-                for (int j = 1; j < block; ++j)   // by slope·j(j + 1)/2
+                for (int j = 1; j < B; ++j)   // by slope·j(j + 1)/2
                 {
                     const float times = 0.5f * (float) (j * (j + 1));
                     turnSlightly (p[j], slopeLow * times, slopeHigh * times);
@@ -285,16 +287,16 @@ namespace
             else if constexpr (bend == Bend::full)
             {
                 // e^{i·slope·j(j+1)/2} grows by e^{i·slope·j} from one j to the next.
-                PartialRotors bends[block];
+                PartialRotors bends[(size_t) B];
                 powersOf (PartialRotors::of (paths.slope), bends);
                 PartialRotors curve = bends[0];
-                for (int j = 1; j < block; ++j)
+                for (int j = 1; j < B; ++j)
                 {
                     p[j].rotate (curve);
-                    if (j + 1 < block)
+                    if (j + 1 < B)
                         curve.rotate (bends[j]);
                 }
-                powersOf (bends[block - 1], turns);
+                powersOf (bends[B - 1], turns);
             }
         }
 
@@ -302,7 +304,7 @@ namespace
         HALCYRA_LANES_INLINE void advance (int j) noexcept
         {
             if constexpr (bend == Bend::slight)
-                turnSlightly (p[j], slopeLow * (8.0f * (float) (j + 1)), slopeHigh * (8.0f * (float) (j + 1)));
+                turnSlightly (p[j], slopeLow * ((float) (B * (j + 1))), slopeHigh * ((float) (B * (j + 1))));
             else if constexpr (bend == Bend::full)
                 p[j].rotate (turns[j]);
         }
@@ -313,7 +315,7 @@ namespace
     template <Bend bend>
     HALCYRA_LANES_INLINE void blockRun (const PartialPaths& paths, int n, const float* gains, F4* rows) noexcept
     {
-        BlockPowers<bend> powers;
+        BlockPowers<bend, block> powers;
         powers.prepare (paths, n);
         PartialRotors z = startRotation (paths, gains);
         for (int b = 0; b < n; b += block)
@@ -332,26 +334,33 @@ namespace
     }
 
     /** Column k of eight rows. */
-    HALCYRA_LANES_INLINE F8 column (const float (&rows)[block][16], int k) noexcept
+    template <typename V>
+    HALCYRA_LANES_INLINE V column (const float (&rows)[laneCount<V>][16], int k) noexcept
     {
-        return F8 { rows[0][k], rows[1][k], rows[2][k], rows[3][k], rows[4][k], rows[5][k], rows[6][k], rows[7][k] };
+        if constexpr (laneCount<V> == 8)
+            return V { rows[0][k], rows[1][k], rows[2][k], rows[3][k], rows[4][k], rows[5][k], rows[6][k], rows[7][k] };
+        else
+            return V { rows[0][k], rows[1][k], rows[2][k], rows[3][k] };
     }
 
     /** Under frequency modulation partial k sounds sin(θₖ + (0.08 + 0.02·k)·fm): Im(z·p[j]·e^{i·0.08·fm}·u^k)
         with u = e^{i·0.02·fm}. Here the samples of a block lie side by side in the lanes, so that
         the shifts of all twelve partials come from two short series per block and about a complex
-        multiply per partial, rather than a series per partial and sample. Writes whole blocks. */
-    template <Bend bend>
+        multiply per partial, rather than a series per partial and sample. A block is as many
+        samples as V has lanes: four where vectors are 128 bits wide (SSE, NEON), whose eight-lane
+        vectors GCC would keep largely in memory here. Writes whole blocks. */
+    template <Bend bend, typename V>
     HALCYRA_LANES_INLINE void fmBlockRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
                                           float* sums) noexcept
     {
-        BlockPowers<bend> powers;
+        constexpr int B = laneCount<V>;
+        BlockPowers<bend, B> powers;
         powers.prepare (paths, n);
 
-        // Each partial's eight powers as one vector over the block's samples.
-        alignas (32) float re[block][16], im[block][16];
-        F8 pRe[numPartials], pIm[numPartials], tRe[numPartials], tIm[numPartials];
-        for (int j = 0; j < block; ++j)
+        // Each partial's B powers as one vector over the block's samples.
+        alignas (32) float re[(size_t) B][16], im[(size_t) B][16];
+        V pRe[numPartials], pIm[numPartials], tRe[numPartials], tIm[numPartials];
+        for (int j = 0; j < B; ++j)
         {
             store (re[j], powers.p[j].lowRe);
             store (re[j] + 8, powers.p[j].highRe);
@@ -360,15 +369,15 @@ namespace
         }
         for (int k = 0; k < numPartials; ++k)
         {
-            pRe[k] = column (re, k);
-            pIm[k] = column (im, k);
+            pRe[k] = column<V> (re, k);
+            pIm[k] = column<V> (im, k);
         }
         alignas (32) float slope[16];
         store (slope, powers.slopeLow);
         store (slope + 8, powers.slopeHigh);
         if constexpr (bend == Bend::full)
         {
-            for (int j = 0; j < block; ++j)
+            for (int j = 0; j < B; ++j)
             {
                 store (re[j], powers.turns[j].lowRe);
                 store (re[j] + 8, powers.turns[j].highRe);
@@ -377,72 +386,77 @@ namespace
             }
             for (int k = 0; k < numPartials; ++k)
             {
-                tRe[k] = column (re, k);
-                tIm[k] = column (im, k);
+                tRe[k] = column<V> (re, k);
+                tIm[k] = column<V> (im, k);
             }
         }
-        const F8 blockTurns = F8 { 8.0f, 16.0f, 24.0f, 32.0f, 40.0f, 48.0f, 56.0f, 64.0f };
+        V blockTurns;
+        for (int j = 0; j < B; ++j)
+            blockTurns[j] = (float) (B * (j + 1));
 
         PartialRotors z = startRotation (paths, gains);
-        for (int b = 0; b < n; b += block)
+        for (int b = 0; b < n; b += B)
         {
             // e^{i·(0.08 + 0.02·k)·fm} along four chains (k mod 4), each stepping by u⁴, so that
             // no partial waits on the one before.
-            const F8 f = load<F8> (fm + b);
-            F8 us, uc;
+            const V f = load<V> (fm + b);
+            V us, uc;
             sinCosSmall (0.02f * f, us, uc);
-            F8 es[4], ec[4];
+            V es[4], ec[4];
             sinCosSmall (0.08f * f, es[0], ec[0]);
-            const F8 u2c = uc * uc - us * us, u2s = 2.0f * us * uc;
+            const V u2c = uc * uc - us * us, u2s = 2.0f * us * uc;
             es[1] = es[0] * uc + ec[0] * us;
             ec[1] = ec[0] * uc - es[0] * us;
             es[2] = es[0] * u2c + ec[0] * u2s;
             ec[2] = ec[0] * u2c - es[0] * u2s;
             es[3] = es[1] * u2c + ec[1] * u2s;
             ec[3] = ec[1] * u2c - es[1] * u2s;
-            const F8 u4c = u2c * u2c - u2s * u2s, u4s = 2.0f * u2s * u2c;
+            const V u4c = u2c * u2c - u2s * u2s, u4s = 2.0f * u2s * u2c;
 
             alignas (32) float zRe[16], zIm[16];
             store (zRe, z.lowRe);
             store (zRe + 8, z.highRe);
             store (zIm, z.lowIm);
             store (zIm + 8, z.highIm);
+            // Read back from memory, one broadcast load each, rather than lanes extracted from the
+            // registers.
+            asm volatile ("" : : "r" (zRe), "r" (zIm) : "memory");
 
-            F8 sum {};
+            V sum {};
             for (int k = 0; k < numPartials; ++k)
             {
                 const int chain = k & 3;
-                const F8 xr = zRe[k] * pRe[k] - zIm[k] * pIm[k];
-                const F8 xi = zRe[k] * pIm[k] + zIm[k] * pRe[k];
+                const V xr = zRe[k] * pRe[k] - zIm[k] * pIm[k];
+                const V xi = zRe[k] * pIm[k] + zIm[k] * pRe[k];
                 sum += xi * ec[chain] + xr * es[chain];
                 if (k + 4 < numPartials)
                 {
-                    const F8 nextC = ec[chain] * u4c - es[chain] * u4s;
+                    const V nextC = ec[chain] * u4c - es[chain] * u4s;
                     es[chain] = es[chain] * u4c + ec[chain] * u4s;
                     ec[chain] = nextC;
                 }
 
                 if constexpr (bend == Bend::slight)
                 {
-                    const F8 a = slope[k] * blockTurns;
-                    const F8 r = pRe[k] - a * pIm[k];
+                    const V a = slope[k] * blockTurns;
+                    const V r = pRe[k] - a * pIm[k];
                     pIm[k] = pIm[k] + a * pRe[k];
                     pRe[k] = r;
                 }
                 else if constexpr (bend == Bend::full)
                 {
-                    const F8 r = pRe[k] * tRe[k] - pIm[k] * tIm[k];
+                    const V r = pRe[k] * tRe[k] - pIm[k] * tIm[k];
                     pIm[k] = pRe[k] * tIm[k] + pIm[k] * tRe[k];
                     pRe[k] = r;
                 }
             }
             store (sums + b, sum);
-            z.rotate (powers.p[block - 1]);
-            powers.advance (block - 1);
+            z.rotate (powers.p[B - 1]);
+            powers.advance (B - 1);
         }
     }
 
-    template <bool withFm>
+    template <bool withFm, typename V>
     HALCYRA_LANES_INLINE void soundRun (const PartialPaths& paths, const float* fm, int n, const float* gains,
                                         float gainLeft, float gainRight, float* left, float* right) noexcept
     {
@@ -461,11 +475,11 @@ namespace
         {
             alignas (32) float sums[runLength + block];
             if (bend == Bend::none)
-                fmBlockRun<Bend::none> (paths, fm, n, gains, sums);
+                fmBlockRun<Bend::none, V> (paths, fm, n, gains, sums);
             else if (bend == Bend::slight)
-                fmBlockRun<Bend::slight> (paths, fm, n, gains, sums);
+                fmBlockRun<Bend::slight, V> (paths, fm, n, gains, sums);
             else
-                fmBlockRun<Bend::full> (paths, fm, n, gains, sums);
+                fmBlockRun<Bend::full, V> (paths, fm, n, gains, sums);
 
             int i = 0;
             for (; i + 8 <= n; i += 8)
@@ -515,6 +529,8 @@ namespace
                        const PartialRunSettings& s, float* left, float* right),
                       (phases, wobbles, inc, fm, numSamples, s, left, right))
     {
+        using FmLanes = std::conditional_t<(dispatchTarget >= 3), F8, F4>;   // see fmBlockRun
+
         // A straight line through the steps fits a held or slowly drifting pitch closely; a glide
         // bends away from it, and then the run goes in stretches of sixteen samples, where the
         // line fits again.
@@ -531,9 +547,9 @@ namespace
             if (s.gains == nullptr)
                 continue;
             if (fm != nullptr)
-                soundRun<true> (paths, fm + pos, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
+                soundRun<true, FmLanes> (paths, fm + pos, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
             else
-                soundRun<false> (paths, fm, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
+                soundRun<false, FmLanes> (paths, fm, n, s.gains, s.gainLeft, s.gainRight, left + pos, right + pos);
         }
     }
 }
