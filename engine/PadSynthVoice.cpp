@@ -595,6 +595,7 @@ void PadSynthVoice::FilterStretch::plan (PadSynthVoice* const* voices, int count
                     continue;   // the filter keeps its coefficients
                 lastCutoff[v][f] = cutoffs[numChanged] = cutoff[f];
                 lastResonance[v][f] = resonances[numChanged] = resonance[f];
+                changedLanes[numChanged] = v * 4 + f;
                 changedFilters[numChanged++] = &voice.filters[(size_t) f];
             }
         }
@@ -632,6 +633,16 @@ void PadSynthVoice::filterGroup (PadSynthVoice* const* voices, int count, float*
         lanes.morph[v] = voices[v]->sourceMorph;
         lanes.anyMorph = lanes.anyMorph || voices[v]->sourceMorph > 0.002f;
     }
+    auto takeCoefficients = [&lanes, voices] (int v, int f)
+    {
+        const auto& filter = voices[v]->filters[(size_t) f];
+        lanes.g[f][v] = filter.getG();
+        lanes.h[f][v] = filter.getH();
+        lanes.r2[f][v] = filter.getR2();
+    };
+    for (int v = 0; v < count; ++v)
+        for (int f = 0; f < 4; ++f)
+            takeCoefficients (v, f);
 
     alignas (32) float inL[8][FilterLanes::lanes] {}, inR[8][FilterLanes::lanes] {};
     alignas (32) float outL[8][FilterLanes::lanes], outR[8][FilterLanes::lanes];
@@ -650,17 +661,12 @@ void PadSynthVoice::filterGroup (PadSynthVoice* const* voices, int count, float*
         {
             const int m = juce::jmin (8, numSamples - i);
             stretch.apply (step);
+            for (int k = stretch.changedAtStep[step]; k < stretch.changedAtStep[step + 1]; ++k)   // only what moved
+                takeCoefficients (stretch.changedLanes[k] / 4, stretch.changedLanes[k] % 4);
 
             for (int v = 0; v < count; ++v)
             {
                 auto& voice = *voices[v];
-                for (int f = 0; f < 4; ++f)
-                {
-                    const auto& filter = voice.filters[(size_t) f];
-                    lanes.g[f][v] = filter.getG();
-                    lanes.h[f][v] = filter.getH();
-                    lanes.r2[f][v] = filter.getR2();
-                }
                 for (int j = 0; j < m; ++j)
                 {
                     inL[j][v] = voice.sourceL[(size_t) (i + j)];

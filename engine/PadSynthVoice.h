@@ -159,6 +159,7 @@ protected:
         int changedAtStep[maxSteps + 1] {};
         float cutoffs[most], resonances[most], g[most], h[most], r2[most];
         TptFilter* changedFilters[most];
+        int changedLanes[most];   // voice × 4 + filter, within the group
     };
     void sizeSources (int capacity);
 
