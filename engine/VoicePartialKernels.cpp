@@ -390,9 +390,12 @@ namespace
                 tIm[k] = column<V> (im, k);
             }
         }
-        V blockTurns;
+        V blockTurns, slopeTurns[numPartials];   // where the steps bend slightly: each power's turn per block
         for (int j = 0; j < B; ++j)
             blockTurns[j] = (float) (B * (j + 1));
+        if constexpr (bend == Bend::slight)
+            for (int k = 0; k < numPartials; ++k)
+                slopeTurns[k] = slope[k] * blockTurns;
 
         PartialRotors z = startRotation (paths, gains);
         for (int b = 0; b < n; b += B)
@@ -438,7 +441,7 @@ namespace
 
                 if constexpr (bend == Bend::slight)
                 {
-                    const V a = slope[k] * blockTurns;
+                    const V a = slopeTurns[k];
                     const V r = pRe[k] - a * pIm[k];
                     pIm[k] = pIm[k] + a * pRe[k];
                     pRe[k] = r;
