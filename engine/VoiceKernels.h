@@ -78,8 +78,9 @@ struct PartialRunSettings
 /** Moves one copy's twelve partial phases and wobbles (kept in double precision) on by a run of
     numSamples pitch steps (inc holds zeros past them up to the next multiple of 4, as
     runOscillators leaves its rows), and, where gains are given, adds Σₖ sin(phaseₖ + (0.06 + 0.02·(k+1))·fm)·gain[k]
-    times gainLeft and gainRight into left and right. fm holds one value per sample, or is null
-    where no frequency modulation plays. */
+    times gainLeft and gainRight into left and right. fm holds one value per sample, with room for
+    whole 8-sample blocks past the run (the oscillator rows have it), or is null where no frequency
+    modulation plays. */
 void renderPartials (double* phases, double* wobbles, const double* inc, const float* fm, int numSamples,
                      const PartialRunSettings&, float* left, float* right) noexcept;
 

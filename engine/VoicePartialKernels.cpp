@@ -7,10 +7,10 @@
 //   pitch cannot wander, whatever the audio side rounds.
 // - The sound: within the run each partial's phase is a quadratic in the sample index (its step
 //   a straight line fitted to the run's steps, ending exactly where the exact sum ends), so its
-//   sine comes from rotations instead of a sine per sample, the partials side by side in vector
-//   lanes: by blocks of eight samples, each sample the imaginary part of the block's rotation
-//   times a fixed power, or, under frequency modulation, a rotation per sample restarted from the
-//   exact path at least every 32 samples. Rounding never builds up past a run.
+//   sine comes from rotations instead of a sine per sample, by blocks of a few samples: each
+//   sample the imaginary part of the block's rotation times a power fixed for the run, the
+//   partials side by side in vector lanes (under frequency modulation, the block's samples side
+//   by side instead). Every run starts again from the exact path, so rounding never builds up.
 // Nothing here feeds back within the audio, so fused multiply-adds are welcome (see CMakeLists.txt).
 
 #include "VoiceKernels.h"
@@ -33,7 +33,7 @@ namespace
     constexpr double wrapTurn = (double) twoPi;  // what the kept phases wrap by
     constexpr int numPartials = 12;
     constexpr int glideStretch = 16;
-    constexpr int block = 8;   // samples that share one rotation in blockRun
+    constexpr int block = 8;   // samples that share one rotation (fewer under frequency modulation on 128-bit vectors)
 
     alignas (64) constexpr double partialRatio[numPartials] { 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 16.0 };
 
