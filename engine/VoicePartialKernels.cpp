@@ -193,6 +193,15 @@ namespace
             return r;
         }
 
+        /** The real and imaginary parts, partial by partial. */
+        HALCYRA_LANES_INLINE void storeTo (float* re, float* im) const noexcept
+        {
+            store (re, lowRe);
+            store (re + 8, highRe);
+            store (im, lowIm);
+            store (im + 8, highIm);
+        }
+
         HALCYRA_LANES_INLINE void rotate (const PartialRotors& by) noexcept
         {
             const F8 re = lowRe * by.lowRe - lowIm * by.lowIm;
@@ -333,7 +342,7 @@ namespace
         }
     }
 
-    /** Column k of eight rows. */
+    /** Column k of as many rows as V has lanes. */
     template <typename V>
     HALCYRA_LANES_INLINE V column (const float (&rows)[laneCount<V>][16], int k) noexcept
     {
@@ -341,6 +350,21 @@ namespace
             return V { rows[0][k], rows[1][k], rows[2][k], rows[3][k], rows[4][k], rows[5][k], rows[6][k], rows[7][k] };
         else
             return V { rows[0][k], rows[1][k], rows[2][k], rows[3][k] };
+    }
+
+    /** B rotations of the partials (partials in the lanes) as twelve vectors of B lanes each
+        (one per partial, the rotations in the lanes). */
+    template <typename V, size_t B>
+    HALCYRA_LANES_INLINE void byPartial (const PartialRotors (&rows)[B], V (&re)[numPartials], V (&im)[numPartials]) noexcept
+    {
+        alignas (32) float rowRe[B][16], rowIm[B][16];
+        for (size_t j = 0; j < B; ++j)
+            rows[j].storeTo (rowRe[j], rowIm[j]);
+        for (int k = 0; k < numPartials; ++k)
+        {
+            re[k] = column<V> (rowRe, k);
+            im[k] = column<V> (rowIm, k);
+        }
     }
 
     /** Under frequency modulation partial k sounds sin(θₖ + (0.08 + 0.02·k)·fm): Im(z·p[j]·e^{i·0.08·fm}·u^k)
@@ -357,39 +381,14 @@ namespace
         BlockPowers<bend, B> powers;
         powers.prepare (paths, n);
 
-        // Each partial's B powers as one vector over the block's samples.
-        alignas (32) float re[(size_t) B][16], im[(size_t) B][16];
+        // Each partial's B powers (and turns) as one vector over the block's samples.
         V pRe[numPartials], pIm[numPartials], tRe[numPartials], tIm[numPartials];
-        for (int j = 0; j < B; ++j)
-        {
-            store (re[j], powers.p[j].lowRe);
-            store (re[j] + 8, powers.p[j].highRe);
-            store (im[j], powers.p[j].lowIm);
-            store (im[j] + 8, powers.p[j].highIm);
-        }
-        for (int k = 0; k < numPartials; ++k)
-        {
-            pRe[k] = column<V> (re, k);
-            pIm[k] = column<V> (im, k);
-        }
+        byPartial (powers.p, pRe, pIm);
+        if constexpr (bend == Bend::full)
+            byPartial (powers.turns, tRe, tIm);
         alignas (32) float slope[16];
         store (slope, powers.slopeLow);
         store (slope + 8, powers.slopeHigh);
-        if constexpr (bend == Bend::full)
-        {
-            for (int j = 0; j < B; ++j)
-            {
-                store (re[j], powers.turns[j].lowRe);
-                store (re[j] + 8, powers.turns[j].highRe);
-                store (im[j], powers.turns[j].lowIm);
-                store (im[j] + 8, powers.turns[j].highIm);
-            }
-            for (int k = 0; k < numPartials; ++k)
-            {
-                tRe[k] = column<V> (re, k);
-                tIm[k] = column<V> (im, k);
-            }
-        }
         V blockTurns, slopeTurns[numPartials];   // where the steps bend slightly: each power's turn per block
         for (int j = 0; j < B; ++j)
             blockTurns[j] = (float) (B * (j + 1));
@@ -417,10 +416,7 @@ namespace
             const V u4c = u2c * u2c - u2s * u2s, u4s = 2.0f * u2s * u2c;
 
             alignas (32) float zRe[16], zIm[16];
-            store (zRe, z.lowRe);
-            store (zRe + 8, z.highRe);
-            store (zIm, z.lowIm);
-            store (zIm + 8, z.highIm);
+            z.storeTo (zRe, zIm);
             // Read back from memory, one broadcast load each, rather than lanes extracted from the
             // registers.
             asm volatile ("" : : "r" (zRe), "r" (zIm) : "memory");
