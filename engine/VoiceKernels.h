@@ -11,7 +11,7 @@
 // - VoicePhaseKernels.cpp: the filters, which feed back: they repeat the plain formulas' float
 //   operations in the same order (no fused multiply-adds), or they would drift apart.
 // - VoiceWaveKernels.cpp: the drive. Nothing there feeds back, so fused multiply-adds and
-//   polynomial approximations only move the result by about 1e-7.
+//   a rational tanh only move the result by a few 1e-7.
 
 namespace velmora::voicekernels
 {
