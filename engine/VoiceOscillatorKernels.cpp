@@ -34,32 +34,11 @@ namespace
         return x >= wrapTurn ? x - wrapTurn : (x < 0.0 ? x + wrapTurn : x);
     }
 
-    /** A phase after each sample, from where it started and the run's running sums of steps.
-        Within 8 samples a phase moves on by less than a turn (unless the pitch is very high):
-        there the turns it holds are counted once, at the start, and one correction either way
-        wraps each sample. */
+    /** A phase after each sample, from where it started and the run's running sums of steps. */
     HALCYRA_LANES_INLINE void phasesAlong (const double* sums, int count, double start, double ratio, float* to) noexcept
     {
-        for (int j = 0; j < count; j += 8)
-        {
-            const double before = j == 0 ? start : start + ratio * sums[j - 1];
-            if (start + ratio * sums[j + 7] - before < 0.5 * wrapTurn)
-            {
-                const double turns = std::floor (before * (1.0 / wrapTurn)) * wrapTurn;
-                for (int h = j; h < j + 8; h += 4)
-                {
-                    D4 y = (start + ratio * loadD4 (sums + h)) - turns;
-                    y = select (y >= wrapTurn, y - wrapTurn, y);
-                    y = select (y < 0.0, y + wrapTurn, y);
-                    store (to + h, __builtin_convertvector (y, F4));
-                }
-            }
-            else
-            {
-                for (int h = j; h < j + 8; h += 4)
-                    store (to + h, __builtin_convertvector (wrapLanes (start + ratio * loadD4 (sums + h), wrapTurn), F4));
-            }
-        }
+        for (int j = 0; j < count; j += 4)
+            store (to + j, __builtin_convertvector (wrapLanes (start + ratio * loadD4 (sums + j), wrapTurn), F4));
     }
 
     double wrapped (double x) noexcept
