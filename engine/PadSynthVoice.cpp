@@ -457,10 +457,12 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         envelope = env;
 
         alignas (64) float bend[runLength];
-        if (bendFactors (bend, n))
+        const bool bent = bendFactors (bend, n);
+        if (bent)
             for (int i = 0; i < n; ++i)
                 frequencyAt[i] *= bend[i];
 
+        osc.steadyFrequency = ! gliding && ! bent;
         runOscillators (osc, phases, frequencyAt, noiseIn, n, oscRun);
 
         // The oscillator layers of all copies, then each copy's partials, panned.
@@ -483,6 +485,7 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         {
             const int first = juce::jmin (oscRun.firstActive[u], n);
             PartialRunSettings partials { wobbleSteps, wobbleDepth, gliding };
+            partials.stepCubic = oscRun.hasStepCubic[u] ? oscRun.stepCubic[u] : nullptr;
             if (core > 0.0f)
             {
                 partials.gains = gains;

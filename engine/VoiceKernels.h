@@ -29,6 +29,7 @@ struct OscillatorSettings
     float pw = 0.5f, pwB = 0.42f, aLevel = 0, bLevel = 0, subLevel = 0, fatLevel = 0, ringLevel = 0;
     int aShape = 0, bShape = 0, subShape = 0;
     bool sync = false;
+    bool steadyFrequency = false;   // the frequency is the same at every sample of the run
     alignas (32) float centsBase[copyLanes] {};      // unison detune × position + spread × detune offset
     alignas (32) float detuneOffset[copyLanes] {};
 };
@@ -57,6 +58,11 @@ struct OscillatorRun
     alignas (64) float oscL[rowLength];   // Σ over the copies of 0.62·a + 0.54·b + 0.52·s + 0.18·fat + 0.52·ring
     alignas (64) float oscR[rowLength];
     int firstActive[copyLanes];   // the samples each copy still spent waiting out its start delay
+
+    // Where a copy played a whole run at a steady frequency, its steps follow a cubic in
+    // t = (i − 31.5) / 10.5: inc[i] = Σₚ stepCubic[p]·tᵖ to rounding, so their sums have a closed form.
+    alignas (32) double stepCubic[copyLanes][4];
+    bool hasStepCubic[copyLanes];
 };
 
 /** Drift, pitch step, the four oscillator phases and their shapes for every copy over a run.
@@ -73,6 +79,7 @@ struct PartialRunSettings
     bool gliding = false;                 // the pitch glides somewhere in the run
     const float* gains = nullptr;   // the twelve partials' gains; null where the core is silent
     float gainLeft = 0, gainRight = 0;
+    const double* stepCubic = nullptr;   // the run's steps as a cubic (see OscillatorRun), or null
 };
 
 /** Moves one copy's twelve partial phases and wobbles (kept in double precision) on by a run of

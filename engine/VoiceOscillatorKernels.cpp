@@ -86,8 +86,9 @@ namespace
         (wrapping as the phase passes 2π), cents = base + depth·(sin d + 0.35·sin(0.47·d + offset)),
         step = 2^(cents/1200) · frequency · 2π / rate. */
     HALCYRA_LANES_INLINE void pitchSteps (const OscillatorSettings& s, int u, double& drift, const float* frequency, int m,
-                                          double* inc) noexcept
+                                          double* inc, double* cubic, bool& hasCubic) noexcept
     {
+        hasCubic = false;
         const double step = (double) s.driftStep, depth = (double) s.driftDepth;
         const double base = (double) s.centsBase[u], offset = (double) s.detuneOffset[u];
         const double toStep = wrapTurn / s.sampleRate;
@@ -111,6 +112,15 @@ namespace
             const double cSquare = (y[0] - y[1] - y[2] + y[3]) * (1.0 / 16.0);
             const double cCube = (-y[0] + 3.0 * y[1] - 3.0 * y[2] + y[3]) * (1.0 / 48.0);
             const int whole = (m + 7) & ~7;
+            if (m == runLength && s.steadyFrequency)
+            {
+                const double scale = (double) frequency[0] * toStep;
+                cubic[0] = c0 * scale;
+                cubic[1] = cLinear * scale;
+                cubic[2] = cSquare * scale;
+                cubic[3] = cCube * scale;
+                hasCubic = true;
+            }
             for (int i = 0; i < whole; i += 4)
             {
                 const D4 t = (D4 { 0.0, 1.0, 2.0, 3.0 } + ((double) i - 31.5)) * (1.0 / 10.5);
@@ -167,6 +177,7 @@ namespace
             std::fill (out.fm[u], out.fm[u] + first, 0.0f);
 
             const int m = std::min (numSamples - first, runLength);
+            out.hasStepCubic[u] = false;
             if (m <= 0)
                 continue;
 
@@ -174,7 +185,7 @@ namespace
             // run wherever the copy starts); frequency and noise are read likewise.
             double* inc = out.inc[u] + first;
             const int whole = (m + 7) & ~7;   // vectors read this far
-            pitchSteps (s, u, ph.drift[u], frequency + first, m, inc);
+            pitchSteps (s, u, ph.drift[u], frequency + first, m, inc, out.stepCubic[u], out.hasStepCubic[u]);
             std::fill (inc + m, inc + whole, 0.0);
 
             // Each phase after every sample: where it started plus the run's running sum of steps.

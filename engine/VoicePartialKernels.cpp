@@ -135,6 +135,38 @@ namespace
         return m;
     }
 
+    /** Σ over a whole run of ((i − 31.5) / 10.5)^q. */
+    constexpr double powerSum (int q) noexcept
+    {
+        double sum = 0;
+        for (int i = 0; i < runLength; ++i)
+        {
+            double t = (i - 31.5) / 10.5, power = 1;
+            for (int k = 0; k < q; ++k)
+                power *= t;
+            sum += power;
+        }
+        return sum;
+    }
+
+    /** The moments of a whole run whose steps follow a cubic (OscillatorRun::stepCubic), in
+        closed form: the odd powers of t sum to nothing over the run. */
+    HALCYRA_LANES_INLINE StepMoments momentsOfCubic (const double* a) noexcept
+    {
+        static_assert (runLength == 64, "the cubic's t is centred on a 64-sample run");
+        constexpr double t0 = powerSum (0), t2 = powerSum (2), t4 = powerSum (4), t6 = powerSum (6), h = 10.5;
+        StepMoments m;
+        m.centre = 31.5;
+        m.m0 = a[0] * t0 + a[2] * t2;
+        m.m1 = h * (a[1] * t2 + a[3] * t4);
+        m.m2 = (h * h) * (a[0] * t2 + a[2] * t4);
+        m.m3 = (h * h * h) * (a[1] * t4 + a[3] * t6);
+        m.m4 = (h * h * h * h) * (a[0] * t4 + a[2] * t6);
+        m.mean = m.m0 / runLength;
+        m.slope = m.m1 / (runLength * (runLength * runLength - 1.0) / 12.0);
+        return m;
+    }
+
     /** Moves phases and wobbles on by a stretch of steps and works out each partial's path. */
     template <bool wobbling>
     HALCYRA_LANES_INLINE void advanceRun (double* phases, double* wobbles, const StepMoments& mo, int n,
@@ -539,10 +571,13 @@ namespace
             const int n = std::min (stretch, numSamples - pos);
             const double* at = inc + pos;
             PartialPaths paths;
+            const bool closedForm = s.stepCubic != nullptr && n == runLength;
             if (s.wobbleDepth != 0.0f)
-                advanceRun<true> (phases, wobbles, momentsOf<true> (at, n), n, s.wobbleSteps, s.wobbleDepth, paths);
+                advanceRun<true> (phases, wobbles, closedForm ? momentsOfCubic (s.stepCubic) : momentsOf<true> (at, n), n,
+                                  s.wobbleSteps, s.wobbleDepth, paths);
             else
-                advanceRun<false> (phases, wobbles, momentsOf<false> (at, n), n, s.wobbleSteps, s.wobbleDepth, paths);
+                advanceRun<false> (phases, wobbles, closedForm ? momentsOfCubic (s.stepCubic) : momentsOf<false> (at, n), n,
+                                   s.wobbleSteps, s.wobbleDepth, paths);
             if (s.gains == nullptr)
                 continue;
             if (fm != nullptr)
