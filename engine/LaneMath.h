@@ -123,6 +123,17 @@ namespace
         __builtin_memcpy (p, &v, sizeof (v));
     }
 
+    /** sin and cos of r + quadrant·π/2 from those of r (quadrant 0 … 3, lane by lane). */
+    template <typename V, typename M>
+    HALCYRA_LANES_INLINE void turnByQuadrants (M quadrant, V sinR, V cosR, V& s, V& c) noexcept
+    {
+        const M swap = (quadrant & 1) != 0;
+        const M sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
+        const V a = select (swap, cosR, sinR), b = select (swap, sinR, cosR);
+        s = select (sinNegative, -a, a);
+        c = select (cosNegative, -b, b);
+    }
+
     /** sin and cos of x in double, within about 1e-15 for |x| up to a few thousand. */
     HALCYRA_LANES_INLINE void sinCosDouble (D4 x, D4& s, D4& c) noexcept
     {
@@ -143,12 +154,7 @@ namespace
         cs = cs * z - (1.0 / 24.0);
         cs = cs * z + 0.5;
         cs = 1.0 - z * cs;
-        const L4 quadrant = __builtin_convertvector (q, L4) & 3;
-        const L4 swap = (quadrant & 1) != 0;
-        const L4 sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
-        const D4 a = select (swap, cs, sn), b = select (swap, sn, cs);
-        s = select (sinNegative, -a, a);
-        c = select (cosNegative, -b, b);
+        turnByQuadrants (__builtin_convertvector (q, L4) & 3, sn, cs, s, c);
     }
 
     /** x wrapped into [0, turn), lane by lane, however many turns it holds. */

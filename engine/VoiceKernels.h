@@ -60,7 +60,9 @@ struct OscillatorRun
     int firstActive[copyLanes];   // the samples each copy still spent waiting out its start delay
 
     // Where a copy played a whole run at a steady frequency, its steps follow a cubic in
-    // t = (i − 31.5) / 10.5: inc[i] = Σₚ stepCubic[p]·tᵖ to rounding, so their sums have a closed form.
+    // t = (i − cubicCentre) / cubicSpacing: inc[i] = Σₚ stepCubic[p]·tᵖ to rounding, so their sums
+    // have a closed form.
+    static constexpr double cubicCentre = (runLength - 1) / 2.0, cubicSpacing = (runLength - 1) / 6.0;
     alignas (32) double stepCubic[copyLanes][4];
     bool hasStepCubic[copyLanes];
 };

@@ -106,7 +106,7 @@ namespace
             sinCosDouble (0.47 * d + offset, s2, c2);
             const D4 y = exp2Double ((base + depth * (s1 + 0.35 * s2)) * (1.0 / 1200.0));
 
-            // In t = (i − 31.5) / 10.5 the four lie at −3, −1, 1 and 3.
+            // In t = (i − cubicCentre) / cubicSpacing the four lie at −3, −1, 1 and 3.
             const double c0 = (-y[0] + 9.0 * y[1] + 9.0 * y[2] - y[3]) * (1.0 / 16.0);
             const double cLinear = (y[0] - 27.0 * y[1] + 27.0 * y[2] - y[3]) * (1.0 / 48.0);
             const double cSquare = (y[0] - y[1] - y[2] + y[3]) * (1.0 / 16.0);
@@ -123,7 +123,7 @@ namespace
             }
             for (int i = 0; i < whole; i += 4)
             {
-                const D4 t = (D4 { 0.0, 1.0, 2.0, 3.0 } + ((double) i - 31.5)) * (1.0 / 10.5);
+                const D4 t = (D4 { 0.0, 1.0, 2.0, 3.0 } + ((double) i - OscillatorRun::cubicCentre)) * (1.0 / OscillatorRun::cubicSpacing);
                 const D4 f = __builtin_convertvector (load<F4> (frequency + i), D4);
                 storeD4 (inc + i, (c0 + t * (cLinear + t * (cSquare + t * cCube))) * f * toStep);
             }

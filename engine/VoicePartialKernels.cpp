@@ -45,34 +45,6 @@ namespace
         return x - q * turn;
     }
 
-    /** sin and cos of y in [−π, π] within a float rounding or two (a few 1e-8): a rotation
-        built from them is applied up to sixteen times over, so an error in its length or angle
-        would grow with every use. Reduced to the quarter turn around 0, series there. */
-    template <typename V>
-    HALCYRA_LANES_INLINE void sinCosPi (V y, V& s, V& c) noexcept
-    {
-        using I = typename LanesOf<V>::Int;
-        constexpr float shifter = 12582912.0f;   // 1.5 · 2^23: adding it rounds to a whole number
-        const V q = (y * 0.636619772f + shifter) - shifter;
-        const V r = (y - q * 1.57079637f) + q * 4.37113883e-08f;   // π/2 in two parts
-        const V z = r * r;
-        V sp = z * (1.0f / 362880.0f) - (1.0f / 5040.0f);
-        sp = sp * z + (1.0f / 120.0f);
-        sp = sp * z - (1.0f / 6.0f);
-        const V sn = r + r * z * sp;
-        V cp = z * (-1.0f / 3628800.0f) + (1.0f / 40320.0f);
-        cp = cp * z - (1.0f / 720.0f);
-        cp = cp * z + (1.0f / 24.0f);
-        cp = cp * z - 0.5f;
-        const V cs = cp * z + 1.0f;
-        const I quadrant = __builtin_convertvector (q, I) & 3;
-        const I swap = (quadrant & 1) != 0;
-        const I sinNegative = quadrant >= 2, cosNegative = (quadrant == 1) | (quadrant == 2);
-        const V a = select (swap, cs, sn), b = select (swap, sn, cs);
-        s = select (sinNegative, -a, a);
-        c = select (cosNegative, -b, b);
-    }
-
     /** sin and cos of x for |x| ≤ 1 (the frequency modulation's shifts reach 0.8), by their
         series: within 1e-8. */
     template <typename V>
@@ -89,6 +61,22 @@ namespace
         cp = cp * z - 0.5f;
         c = cp * z + 1.0f;
     }
+
+    /** sin and cos of y in [−π, π] within a float rounding or two (a few 1e-8): a rotation
+        built from them is applied up to sixteen times over, so an error in its length or angle
+        would grow with every use. Reduced to the quarter turn around 0, series there. */
+    template <typename V>
+    HALCYRA_LANES_INLINE void sinCosPi (V y, V& s, V& c) noexcept
+    {
+        using I = typename LanesOf<V>::Int;
+        constexpr float shifter = 12582912.0f;   // 1.5 · 2^23: adding it rounds to a whole number
+        const V q = (y * 0.636619772f + shifter) - shifter;
+        const V r = (y - q * 1.57079637f) + q * 4.37113883e-08f;   // π/2 in two parts
+        V sn, cs;
+        sinCosSmall (r, sn, cs);
+        turnByQuadrants (__builtin_convertvector (q, I) & 3, sn, cs, s, c);
+    }
+
 
     /** What one stretch does to each partial: the phase it ends at, and the quadratic the phase
         follows inside: θ(i) = start + (i + 1)·step + slope·i(i + 1)/2. */
@@ -135,13 +123,13 @@ namespace
         return m;
     }
 
-    /** Σ over a whole run of ((i − 31.5) / 10.5)^q. */
+    /** Σ over a whole run of tᵠ, t as in OscillatorRun::stepCubic. */
     constexpr double powerSum (int q) noexcept
     {
         double sum = 0;
         for (int i = 0; i < runLength; ++i)
         {
-            double t = (i - 31.5) / 10.5, power = 1;
+            double t = (i - OscillatorRun::cubicCentre) / OscillatorRun::cubicSpacing, power = 1;
             for (int k = 0; k < q; ++k)
                 power *= t;
             sum += power;
@@ -154,9 +142,9 @@ namespace
     HALCYRA_LANES_INLINE StepMoments momentsOfCubic (const double* a) noexcept
     {
         static_assert (runLength == 64, "the cubic's t is centred on a 64-sample run");
-        constexpr double t0 = powerSum (0), t2 = powerSum (2), t4 = powerSum (4), t6 = powerSum (6), h = 10.5;
+        constexpr double t0 = powerSum (0), t2 = powerSum (2), t4 = powerSum (4), t6 = powerSum (6), h = OscillatorRun::cubicSpacing;
         StepMoments m;
-        m.centre = 31.5;
+        m.centre = OscillatorRun::cubicCentre;
         m.m0 = a[0] * t0 + a[2] * t2;
         m.m1 = h * (a[1] * t2 + a[3] * t4);
         m.m2 = (h * h) * (a[0] * t2 + a[2] * t4);
