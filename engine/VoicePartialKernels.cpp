@@ -409,7 +409,7 @@ namespace
         alignas (32) float slope[16];
         store (slope, powers.slopeLow);
         store (slope + 8, powers.slopeHigh);
-        V blockTurns, slopeTurns[numPartials];   // where the steps bend slightly: each power's turn per block
+        V blockTurns {}, slopeTurns[numPartials];   // where the steps bend slightly: each power's turn per block
         for (int j = 0; j < B; ++j)
             blockTurns[j] = (float) (B * (j + 1));
         if constexpr (bend == Bend::slight)

@@ -133,22 +133,16 @@ XML
       export LV2_PATH="$2"
       PLUGIN="$URI"
     fi
-    # Ardour 7.3 headless now and then saves a new session whose instrument track exports
-    # silence although the instrument renders sound in it (the plug-in's own output was seen to be
-    # non-silent in such runs, with either format); such a session is made again, and the retry
-    # is reported.
-    for attempt in 1 2 3; do
-      NAME="session$attempt"; SESSION="$WORK/$NAME"
-      ardour7-lua "$HERE/create.lua" "$SESSION" "$NAME" "$PLUGIN" > "$WORK/create.log" 2>&1 || true
-      grep -q "^instrument:.*Halcyra" "$WORK/create.log" || { echo "FAIL: Ardour did not load the $FORMAT plug-in"; cat "$WORK/create.log"; exit 1; }
-      "$PY" "$HERE/ardour_add_midi_region.py" "$SESSION" "$NAME" Synth "$WORK/phrase.mid" 3
-      ardour7-lua "$HERE/render.lua" "$SESSION" "$NAME" "$WORK/out" "$FORMAT" > "$WORK/render.log" 2>&1 || true
-      grep -E "^(export|dsp-stats)" "$WORK/render.log" || true
-      grep -q "export ok=true" "$WORK/render.log" || { echo "FAIL: Ardour's export failed"; cat "$WORK/render.log"; exit 1; }
-      "$PY" "$HERE/check_audio.py" "$WORK/out/$FORMAT.wav" && exit 0
-      echo "session $attempt exported silence; making it again"
-    done
-    exit 1
+    # create.lua connects the track to the master bus itself: Ardour does it from a thread of its
+    # own, and under load saved the session first, which then exported silence.
+    NAME="session"; SESSION="$WORK/$NAME"
+    ardour7-lua "$HERE/create.lua" "$SESSION" "$NAME" "$PLUGIN" > "$WORK/create.log" 2>&1 || true
+    grep -q "^instrument:.*Halcyra" "$WORK/create.log" || { echo "FAIL: Ardour did not load the $FORMAT plug-in"; cat "$WORK/create.log"; exit 1; }
+    "$PY" "$HERE/ardour_add_midi_region.py" "$SESSION" "$NAME" Synth "$WORK/phrase.mid" 3
+    ardour7-lua "$HERE/render.lua" "$SESSION" "$NAME" "$WORK/out" "$FORMAT" > "$WORK/render.log" 2>&1 || true
+    grep -E "^(export|dsp-stats)" "$WORK/render.log" || true
+    grep -q "export ok=true" "$WORK/render.log" || { echo "FAIL: Ardour's export failed"; cat "$WORK/render.log"; exit 1; }
+    "$PY" "$HERE/check_audio.py" "$WORK/out/$FORMAT.wav"
     ;;
 
   ardour-vst3-state)
