@@ -424,37 +424,22 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         noiseDraws (noiseIn, n);
 
         const bool gliding = glideSamplesRemaining > 0.0f && glideSamplesTotal > 0.0f;
-        float lowpass = noiseLowpass, frequency = currentFrequency, glideLeft = glideSamplesRemaining;
+        float lowpass = noiseLowpass;
         LinearEnvelope env = envelope;
         for (int i = 0; i < n; ++i)
         {
             const float r = noiseIn[i];
             lowpass = 0.992f * lowpass + 0.008f * r;
-
-            if (glideLeft > 0.0f && glideSamplesTotal > 0.0f)
-            {
-                float x = juce::jlimit (0.0f, 1.0f, 1.0f - glideLeft / juce::jmax (glideSamplesTotal, 1.0f));
-                if (c.glideCurve == 1)
-                    x = x * x;
-                else if (c.glideCurve == 2)
-                    x = 0.5f - 0.5f * std::cos (pi * x);
-
-                frequency = glideStartFrequency + (glideTargetFrequency - glideStartFrequency) * x;
-                glideLeft -= 1.0f;
-            }
-            else
-            {
-                frequency = glideTargetFrequency;
-            }
-
-            frequencyAt[i] = frequency;
             envAt[i] = env.nextSample();
             airIn[i] = airAmount * (r - lowpass);
         }
         noiseLowpass = lowpass;
-        currentFrequency = frequency;
-        glideSamplesRemaining = glideLeft;
         envelope = env;
+        if (gliding)
+            glideFrequencies (frequencyAt, n);
+        else
+            std::fill (frequencyAt, frequencyAt + n, glideTargetFrequency);
+        currentFrequency = frequencyAt[n - 1];
 
         alignas (64) float bend[runLength];
         const bool bent = bendFactors (bend, n);
@@ -566,6 +551,50 @@ void PadSynthVoice::filterTogether (PadSynthVoice* const* voices, int count, flo
     // added in voice order.
     for (int first = 0; first < count; first += 8)
         filterGroup (voices + first, juce::jmin (8, count - first), left, right, numSamples);
+}
+
+/** The glide's frequency at each of n samples, four at a time: sample i is i samples further
+    on, so nothing carries from one sample to the next. The cosine curve's cos(π·x) comes from a
+    double-precision polynomial, four at a time, rather than a library call per sample. */
+void PadSynthVoice::glideFrequencies (float* to, int n) noexcept
+{
+    using namespace velmora::lanes;
+    const float total = juce::jmax (glideSamplesTotal, 1.0f), left = glideSamplesRemaining;
+    const float from = glideStartFrequency, target = glideTargetFrequency, span = target - from;
+    const int curve = config.glideCurve;
+    for (int i = 0; i < n; i += 4)
+    {
+        const F4 remaining = left - (F4 { 0.0f, 1.0f, 2.0f, 3.0f } + (float) i);   // exact: whole steps
+        F4 x = 1.0f - remaining / total;
+        x = select (x < 0.0f, F4 {}, select (x > 1.0f, splat<F4> (1.0f), x));
+        if (curve == 1)
+            x = x * x;
+        else if (curve == 2)
+        {
+            // cos in double, rounded once: the library's float cosine is as close, and a pitch
+            // one float rounding apart for a whole glide moves high partials' phases measurably.
+            // cos y = −sin(y − π/2), and y − π/2 lies within ±π/2: the sine's series to the
+            // 17th power is within 5e-14 there, with no quadrants to sort out.
+            const D4 r = (__builtin_convertvector (pi * x, D4) - 1.5707963267948966) - 6.123233995736766e-17;
+            const D4 z = r * r;
+            D4 p = z * (1.0 / 355687428096000.0) - (1.0 / 1307674368000.0);
+            p = p * z + (1.0 / 6227020800.0);
+            p = p * z - (1.0 / 39916800.0);
+            p = p * z + (1.0 / 362880.0);
+            p = p * z - (1.0 / 5040.0);
+            p = p * z + (1.0 / 120.0);
+            p = p * z - (1.0 / 6.0);
+            const D4 cosine = -(r + r * z * p);
+            x = 0.5f - 0.5f * __builtin_convertvector (cosine, F4);
+        }
+        const F4 f = select (remaining > 0.0f, from + span * x, splat<F4> (target));
+        float lanes[4];
+        store (lanes, f);
+        for (int j = 0; j < 4 && i + j < n; ++j)
+            to[i + j] = lanes[j];
+    }
+    // The formulas count down by one while any is left: ceil(left) steps at most.
+    glideSamplesRemaining = left - std::min ((float) n, std::ceil (left));
 }
 
 void PadSynthVoice::FilterStretch::plan (PadSynthVoice* const* voices, int count, int start, int end) noexcept
