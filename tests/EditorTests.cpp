@@ -230,7 +230,9 @@ TEST_F (Editor, ControlsAndParametersFollowEachOther)
     size_t k = 0;
     for (auto* c : editor->getChildren())
         if (auto* s = dynamic_cast<juce::Slider*> (c))
+        {
             EXPECT_EQ (s->getValue(), before[k++]) << s->getComponentID();
+        }
 
     // Screen readers get names.
     EXPECT_EQ (combo ("routeTarget:5").getTitle(), "Route Target R Palm X");

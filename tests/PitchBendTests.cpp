@@ -141,7 +141,9 @@ TEST (PitchBend, ReachesTheVoicesThroughEveryModeAndEndsWithAPanic)
         }
         for (int i = 0; i < synth.getNumVoices(); ++i)
             if (synth.getVoice (i)->isVoiceActive())
+            {
                 EXPECT_EQ (static_cast<PadSynthVoice*> (synth.getVoice (i))->getBendSemitones(), 0.0f);
+            }
     }
 }
 

@@ -331,7 +331,7 @@ TEST (HostState, HostileXmlIsRefusedInBoundedTime)
     juce::String deep;
     for (int i = 0; i < 40000; ++i) deep << "<PARAMETERS>";
 
-    for (const auto& text : { bytesOf ("<S><??>o"), bytesOf (deep.toRawUTF8()),
+    for (const auto& text : { bytesOf ("<S><?" "?>o"), bytesOf (deep.toRawUTF8()),
                               bytesOf ("<!DOCTYPE x SYSTEM \"/dev/zero\"><PARAMETERS>&x;</PARAMETERS>"),
                               bytesOf ("<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><PARAMETERS v=\"&b;\"/>"),
                               bytesOf ("<PARAMETERS a=\"\xe2\x82") })

@@ -233,7 +233,9 @@ TEST_F (UserPresets, AnInstanceOverwritesOnlyWhatItChanged)
     ASSERT_EQ (entries.size(), 2u);
     for (const auto& e : entries)
         if (e.name == "Warm")
+        {
             EXPECT_NEAR ((double) e.state.getChildWithProperty ("id", "cutoff")["value"], 1234.0, 0.5);
+        }
 
     // A now lists what the file holds, B's change included, and still has its own selected.
     EXPECT_EQ (namesOf (a), juce::StringArray ({ "Other", "Warm" }));
@@ -278,7 +280,7 @@ TEST_F (UserPresets, HostileStoreFilesAreRefusedAndKeptAside)
     for (int i = 0; i < 40000; ++i) deep << "<a>";
     auto bytesOf = [] (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); };
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        { "a processing instruction without a target", bytesOf ("<S><??>o") },
+        { "a processing instruction without a target", bytesOf ("<S><?" "?>o") },
         { "40 000 nested elements", bytesOf (deep.toRawUTF8()) },
         { "an external DOCTYPE naming /dev/zero", bytesOf ("<!DOCTYPE x SYSTEM \"/dev/zero\"><UserPresetBank>&x;</UserPresetBank>") },
         { "a text ending inside a UTF-8 sequence", bytesOf ("<UserPresetBank a=\"\xe2\x82") },

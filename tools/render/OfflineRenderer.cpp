@@ -245,9 +245,9 @@ bool OfflineRenderer::setParameter (const juce::String& id, const juce::String& 
         value = std::strtof (chars, &end);
         if (text.isEmpty() || end == chars || *end != '\0' || ! std::isfinite (value))
         {
-            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p))
+            if (auto* choices = dynamic_cast<juce::AudioParameterChoice*> (p))
                 error = "value '" + valueText + "' for " + id + " is not one of its choices: "
-                      + choice->choices.joinIntoString (", ") + " (or their numbers 0 … " + juce::String (choice->choices.size() - 1) + ")";
+                      + choices->choices.joinIntoString (", ") + " (or their numbers 0 … " + juce::String (choices->choices.size() - 1) + ")";
             else if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
                 error = "value '" + valueText + "' for " + id + " is not on, off, true, false, 1 or 0";
             else
