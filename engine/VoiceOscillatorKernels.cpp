@@ -34,11 +34,19 @@ namespace
         return x >= wrapTurn ? x - wrapTurn : (x < 0.0 ? x + wrapTurn : x);
     }
 
-    /** A phase after each sample, from where it started and the run's running sums of steps. */
+    /** A phase after each sample, from where it started and the run's running sums of steps,
+        less its whole turns. Where rounding leaves it a hair below 0 or at 2π, it lies on the
+        shapes' wrap, which is an edge already (or none): no shape tells a hair below 0 from 0,
+        and a hair past 2π from 2π. So it needs none of wrapLanes' corrections. */
     HALCYRA_LANES_INLINE void phasesAlong (const double* sums, int count, double start, double ratio, float* to) noexcept
     {
+        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
         for (int j = 0; j < count; j += 4)
-            store (to + j, __builtin_convertvector (wrapLanes (start + ratio * loadD4 (sums + j), wrapTurn), F4));
+        {
+            const D4 x = start + ratio * loadD4 (sums + j);
+            const D4 turns = ((x * (1.0 / wrapTurn) - 0.5) + shifter) - shifter;   // floor, but where rounding decides
+            store (to + j, __builtin_convertvector (x - turns * wrapTurn, F4));
+        }
     }
 
     double wrapped (double x) noexcept
