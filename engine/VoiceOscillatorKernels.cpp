@@ -70,9 +70,9 @@ namespace
     }
 
     /** The waveform shapes on phases in [0, 2π]: triangle and square are the exact piecewise forms
-        of (2/π)·asin(sin φ) and of the sign of sin φ there. */
+        of (2/π)·asin(sin φ) and of the sign of sin φ there; a pulse falls at pulseEdge (width). */
     template <typename V>
-    HALCYRA_LANES_INLINE V shapeLanes (int shape, V phase, float width, V r) noexcept
+    HALCYRA_LANES_INLINE V shapeLanes (int shape, V phase, float edge, V r) noexcept
     {
         const V one = splat<V> (1.0f), minusOne = splat<V> (-1.0f);
         switch (shape)
@@ -82,9 +82,9 @@ namespace
                 const V t = phase * (2.0f / pi);   // 0 … 4 over the cycle
                 return select (t < 1.0f, t, select (t < 3.0f, 2.0f - t, t - 4.0f));
             }
-            case saw:    return 2.0f * phase / twoPi - 1.0f;
+            case saw:    return phase * (2.0f / twoPi) - 1.0f;   // within a rounding of 2φ/2π − 1
             case square: return squareLanes (phase);
-            case pulse:  return select (width > phase / twoPi, one, minusOne);
+            case pulse:  return select (phase < edge, one, minusOne);
             case noise:  return r;
             default:     return sinNear (phase);
         }
@@ -162,6 +162,7 @@ namespace
         const bool needSub = s.subLevel != 0.0f, needFat = s.fatLevel != 0.0f;
         const bool anyLayer = needA || needB || needSub || needFat;
         const double fmRatio = (double) s.fmRatio, subDivisor = (double) s.subDivisor;
+        const float edgeA = pulseEdge (s.pw), edgeB = pulseEdge (s.pwB), edgeHalf = pulseEdge (0.5f);
         if (anyLayer)
         {
             // Copies write whole vectors, at most 8 values past the run.
@@ -256,7 +257,7 @@ namespace
             for (int e = 0; e < m; e += 8)   // lanes past m land in the rows' spare room
             {
                 const F8 rv = load<F8> (r + e);
-                const F8 fm = needFm ? s.fmIndex * shapeLanes (s.bShape, load<F8> (fmPhase + e), s.pwB, rv) : zero;
+                const F8 fm = needFm ? s.fmIndex * shapeLanes (s.bShape, load<F8> (fmPhase + e), edgeB, rv) : zero;
                 store (fmOut + e, fm);
                 if (! anyLayer)
                     continue;
@@ -267,14 +268,14 @@ namespace
                     F8 aPhase = load<F8> (a + e) + 1.5f * fm;   // |1.5·fm| < 4: one turn either way is enough
                     aPhase = select (aPhase >= twoPi, aPhase - twoPi, aPhase);
                     aPhase = select (aPhase < 0.0f, aPhase + twoPi, aPhase);
-                    av = shapeLanes (s.aShape, aPhase, s.pw, rv) * s.aLevel;
+                    av = shapeLanes (s.aShape, aPhase, edgeA, rv) * s.aLevel;
                 }
                 if (needB)
-                    bv = shapeLanes (s.bShape, load<F8> (b + e), s.pwB, rv) * s.bLevel;
+                    bv = shapeLanes (s.bShape, load<F8> (b + e), edgeB, rv) * s.bLevel;
                 if (needSub || needFat)
                 {
                     const F8 sb = load<F8> (sub + e);
-                    sv = needSub ? shapeLanes (s.subShape, sb, 0.5f, rv) * s.subLevel : zero;
+                    sv = needSub ? shapeLanes (s.subShape, sb, edgeHalf, rv) * s.subLevel : zero;
                     fat = needFat ? squareLanes (sb) * s.fatLevel : zero;
                 }
                 const F8 ring = av * bv * s.ringLevel;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace velmora
 {
@@ -22,6 +23,22 @@ inline float waveshape (int shape, float phase, float width, float r) noexcept
         case noise:    return r;
         default:       return std::sin (phase);
     }
+}
+
+/** The phase where a pulse of this width falls: width > φ / 2π exactly where φ < the result, for
+    every float φ (the rounded quotient never falls as φ grows). Lets vector code compare once per
+    sample instead of dividing, with the formula's own rounding. */
+inline float pulseEdge (float width) noexcept
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    if (! (width == width))
+        return -inf;   // never above it: always −1, as the formula gives
+    float edge = width * twoPi;
+    while (edge > -inf && ! (width > std::nextafter (edge, -inf) / twoPi))   // a lower phase falls too
+        edge = std::nextafter (edge, -inf);
+    while (edge < inf && width > edge / twoPi)
+        edge = std::nextafter (edge, inf);
+    return edge;
 }
 
 /** Subtracts or adds 2π until the phase lies in [0, 2π). */

@@ -260,6 +260,23 @@ TEST (PadVoice, WaveshapesAndFallbackToSine)
     EXPECT_FLOAT_EQ (waveshape (-1, phi, 0.5f, 0.3f), std::sin (phi));
 }
 
+TEST (PadVoice, PulseEdgeSplitsPhasesExactlyAsTheFormula)
+{
+    // Every float phase within a few hundred roundings of the edge, and the ends of the cycle.
+    for (float width : { 0.08f, 0.42f, 0.5f, 0.84f * 0.92f, 0.92f, 0.0f, 1.0f, 1e-30f })
+    {
+        const float edge = pulseEdge (width);
+        float phase = edge;
+        for (int i = 0; i < 300; ++i)
+            phase = std::nextafter (phase, -1.0f);
+        for (int i = 0; i < 600; ++i, phase = std::nextafter (phase, 10.0f))
+            ASSERT_EQ (phase < edge, waveshape (pulse, phase, width, 0.0f) > 0.0f) << width << " at " << phase;
+        for (float end : { -1e-12f, -0.0f, 0.0f, twoPi, 7.0f })
+            EXPECT_EQ (end < edge, waveshape (pulse, end, width, 0.0f) > 0.0f) << width << " at " << end;
+    }
+    EXPECT_FALSE (1.0f < pulseEdge (std::numeric_limits<float>::quiet_NaN()));   // always −1, as the formula
+}
+
 TEST (PadVoice, LowHostRatesKeepFilterCoefficientsValid)
 {
     auto c = richConfig();
