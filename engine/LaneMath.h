@@ -157,6 +157,31 @@ namespace
         turnByQuadrants (__builtin_convertvector (q, L4) & 3, sn, cs, s, c);
     }
 
+    /** sin x in double for |x| up to a few thousand, within 1e-11: x less its nearest whole
+        number of half turns, then the sine's series to the 15th power, evaluated in a shallow
+        tree (the pitch waits on it). For values that need the sine alone, a little above the
+        double rounding. */
+    HALCYRA_LANES_INLINE D4 sinDouble (D4 x) noexcept
+    {
+        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
+        const D4 shifted = x * (1.0 / 3.141592653589793) + shifter;
+        const D4 q = shifted - shifter;
+        const D4 r = (x - q * 3.141592653589793) - q * 1.2246467991473532e-16;
+        const D4 z = r * r, z2 = z * z, z4 = z2 * z2;
+        const D4 a0 = 1.0 - z * (1.0 / 6.0), a1 = (1.0 / 120.0) - z * (1.0 / 5040.0);
+        const D4 a2 = (1.0 / 362880.0) - z * (1.0 / 39916800.0), a3 = (1.0 / 6227020800.0) - z * (1.0 / 1307674368000.0);
+        const D4 sine = r * ((a0 + z2 * a1) + z4 * (a2 + z2 * a3));
+        // An odd number of half turns turns the sign: the whole number's lowest bit sits in the
+        // shifted value's mantissa (there 2^51 + q).
+        L4 bits, quadrant, out;
+        __builtin_memcpy (&quadrant, &shifted, sizeof (quadrant));
+        __builtin_memcpy (&bits, &sine, sizeof (bits));
+        out = bits ^ ((quadrant & 1) << 63);
+        D4 result;
+        __builtin_memcpy (&result, &out, sizeof (result));
+        return result;
+    }
+
     /** x wrapped into [0, turn), lane by lane, however many turns it holds. */
     HALCYRA_LANES_INLINE D4 wrapLanes (D4 x, double turn) noexcept
     {

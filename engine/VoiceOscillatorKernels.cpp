@@ -109,9 +109,7 @@ namespace
             // 21 apart and followed along the cubic through them (within 1e-14; its fourth
             // derivative is below 1e-17 per sample⁴).
             const D4 d = start + D4 { 1.0, 22.0, 43.0, 64.0 } * step;
-            D4 s1, c1, s2, c2;
-            sinCosDouble (d, s1, c1);
-            sinCosDouble (0.47 * d + offset, s2, c2);
+            const D4 s1 = sinDouble (d), s2 = sinDouble (0.47 * d + offset);
             const D4 y = exp2Double ((base + depth * (s1 + 0.35 * s2)) * (1.0 / 1200.0));
 
             // In t = (i − cubicCentre) / cubicSpacing the four lie at −3, −1, 1 and 3.
