@@ -424,6 +424,8 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         noiseDraws (noiseIn, n);
 
         const bool gliding = glideSamplesRemaining > 0.0f && glideSamplesTotal > 0.0f;
+        // The glide reaches its target after ceil(remaining) samples; its steps bend there.
+        const int glideEnd = gliding ? (int) std::min ((float) n, std::ceil (glideSamplesRemaining)) : 0;
         float lowpass = noiseLowpass;
         LinearEnvelope env = envelope;
         for (int i = 0; i < n; ++i)
@@ -469,7 +471,7 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         for (int u = 0; u < numCopies; ++u)
         {
             const int first = juce::jmin (oscRun.firstActive[u], n);
-            PartialRunSettings partials { wobbleSteps, wobbleDepth, gliding };
+            PartialRunSettings partials { wobbleSteps, wobbleDepth, juce::jmax (0, glideEnd - first) };
             partials.stepCubic = oscRun.hasStepCubic[u] ? oscRun.stepCubic[u] : nullptr;
             if (core > 0.0f)
             {

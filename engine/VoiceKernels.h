@@ -78,7 +78,7 @@ struct PartialRunSettings
 {
     const float* wobbleSteps = nullptr;   // per partial: the wobble phase's step
     float wobbleDepth = 0;
-    bool gliding = false;                 // the pitch glides somewhere in the run
+    int glideSamples = 0;                 // how many of the run's first samples the pitch glides through
     const float* gains = nullptr;   // the twelve partials' gains; null where the core is silent
     float gainLeft = 0, gainRight = 0;
     const double* stepCubic = nullptr;   // the run's steps as a cubic (see OscillatorRun), or null

@@ -98,9 +98,11 @@ namespace
         m.centre = 0.5 * (double) (n - 1);
         D4 m0 {}, m1 {}, m2 {}, m3 {}, m4 {};
         D4 t = D4 { 0.0, 1.0, 2.0, 3.0 } - m.centre;
-        for (int i = 0; i < n; i += 4, t += 4.0)   // inc is zero past n up to a multiple of 4
+        const double last = m.centre + 0.5;   // t of the stretch's last sample is centre
+        for (int i = 0; i < n; i += 4, t += 4.0)
         {
-            const D4 x = loadD4 (inc + i);
+            // A stretch may end mid-vector, with the next one's steps after it.
+            const D4 x = select (t < last, loadD4 (inc + i), D4 {});
             m0 += x;
             m1 += x * t;
             if constexpr (wobbling)   // the higher moments serve the wobble's sum only
@@ -552,11 +554,12 @@ namespace
 
         // A straight line through the steps fits a held or slowly drifting pitch closely; a glide
         // bends away from it, and then the run goes in stretches of sixteen samples, where the
-        // line fits again.
-        const int stretch = s.gliding ? glideStretch : numSamples;
-        for (int pos = 0; pos < numSamples; pos += stretch)
+        // line fits again. Where the glide arrives, its steps turn sharply (all but the cosine
+        // curve's): a stretch ends there, and the steady rest of the run is one stretch.
+        const int glideEnd = std::min (s.glideSamples, numSamples);
+        for (int pos = 0, n = 0; pos < numSamples; pos += n)
         {
-            const int n = std::min (stretch, numSamples - pos);
+            n = pos < glideEnd ? std::min (glideStretch, glideEnd - pos) : numSamples - pos;
             const double* at = inc + pos;
             PartialPaths paths;
             const bool closedForm = s.stepCubic != nullptr && n == runLength;

@@ -67,6 +67,7 @@ TEST (VoiceAccuracy, EveryShapeAndHighNotesStayClose)
         c.subShape = (shape + 4) % 6;
         c.oscSync = shape % 2 == 0;
         c.subOctave = 1 + shape % 2;
+        c.glideCurve = shape % 3;   // from 440 Hz to these notes in 50 ms: where the curves arrive, the steps turn
         const auto notes = { 24, 90, 108, 127 };
         const auto fast = render<velmora::PadSynthVoice> (c, 0.5, notes);
         const auto plain = render<velmora::reference::ReferencePadVoice> (c, 0.5, notes);
