@@ -426,6 +426,7 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         const bool gliding = glideSamplesRemaining > 0.0f && glideSamplesTotal > 0.0f;
         // The glide reaches its target after ceil(remaining) samples; its steps bend there.
         const int glideEnd = gliding ? (int) std::min ((float) n, std::ceil (glideSamplesRemaining)) : 0;
+        const int stretch = gliding ? glideStretch() : runLength;
         float lowpass = noiseLowpass;
         LinearEnvelope env = envelope;
         for (int i = 0; i < n; ++i)
@@ -471,7 +472,7 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         for (int u = 0; u < numCopies; ++u)
         {
             const int first = juce::jmin (oscRun.firstActive[u], n);
-            PartialRunSettings partials { wobbleSteps, wobbleDepth, juce::jmax (0, glideEnd - first) };
+            PartialRunSettings partials { wobbleSteps, wobbleDepth, juce::jmax (0, glideEnd - first), stretch };
             partials.stepCubic = oscRun.hasStepCubic[u] ? oscRun.stepCubic[u] : nullptr;
             if (core > 0.0f)
             {
@@ -553,6 +554,28 @@ void PadSynthVoice::filterTogether (PadSynthVoice* const* voices, int count, flo
     // added in voice order.
     for (int first = 0; first < count; first += 8)
         filterGroup (voices + first, juce::jmin (8, count - first), left, right, numSamples);
+}
+
+/** How many samples the partials may follow one straight-line step for while the pitch glides.
+    Within L samples a top partial (16 × the pitch) strays from that line by up to 16·b·L³/62
+    radians, where its steps bend by b per sample²: the linear curve's steps do not bend, the
+    x² curve's by 2·s/T², the cosine's by up to s·π²/(2·T²), for a glide of T samples across s
+    radians per sample (counted with room for bend, drift and detune). The longest of 64, 32 and
+    16 that keeps within 1e-3 radians; 16 whatever the glide, as the shortest. */
+int PadSynthVoice::glideStretch() const noexcept
+{
+    const double span = 1.5 * juce::MathConstants<double>::twoPi
+                        * std::abs ((double) glideTargetFrequency - (double) glideStartFrequency) / sampleRate;
+    const double t = juce::jmax ((double) glideSamplesTotal, 1.0);
+    const int curve = config.glideCurve;
+    const double bend = curve == 1 ? 2.0 * span / (t * t)
+                      : curve == 2 ? span * juce::MathConstants<double>::pi * juce::MathConstants<double>::pi / (2.0 * t * t)
+                      : curve == 0 ? 0.0
+                                   : 1e9;   // a curve not known here: the shortest stretch
+    for (int length : { 64, 32 })
+        if (16.0 * bend * length * length * length / 62.0 <= 1e-3)
+            return length;
+    return 16;
 }
 
 /** The glide's frequency at each of n samples, four at a time: sample i is i samples further

@@ -119,6 +119,7 @@ protected:
         (and writes nothing) while there is no bend, so an unbent voice is untouched. */
     bool bendFactors (float* out, int n) noexcept;
     void glideFrequencies (float* to, int n) noexcept;
+    int glideStretch() const noexcept;
     bool legatoPending = false;
 
     // One slot per unison copy.

@@ -79,6 +79,7 @@ struct PartialRunSettings
     const float* wobbleSteps = nullptr;   // per partial: the wobble phase's step
     float wobbleDepth = 0;
     int glideSamples = 0;                 // how many of the run's first samples the pitch glides through
+    int glideStretch = 16;                // samples the partials follow one straight-line step for, while it glides
     const float* gains = nullptr;   // the twelve partials' gains; null where the core is silent
     float gainLeft = 0, gainRight = 0;
     const double* stepCubic = nullptr;   // the run's steps as a cubic (see OscillatorRun), or null

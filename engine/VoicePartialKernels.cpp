@@ -32,7 +32,6 @@ namespace
     constexpr double turn = 6.283185307179586;   // the true 2π, for sines of sums
     constexpr double wrapTurn = (double) twoPi;  // what the kept phases wrap by
     constexpr int numPartials = 12;
-    constexpr int glideStretch = 16;
     constexpr int block = 8;   // samples that share one rotation (fewer under frequency modulation on 128-bit vectors)
 
     alignas (64) constexpr double partialRatio[numPartials] { 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 16.0 };
@@ -553,10 +552,12 @@ namespace
         using FmLanes = std::conditional_t<(dispatchTarget >= 3), F8, F4>;   // see fmBlockRun
 
         // A straight line through the steps fits a held or slowly drifting pitch closely; a glide
-        // bends away from it, and then the run goes in stretches of sixteen samples, where the
-        // line fits again. Where the glide arrives, its steps turn sharply (all but the cosine
-        // curve's): a stretch ends there, and the steady rest of the run is one stretch.
+        // bends away from it, and then the run goes in stretches as short as the voice asks (see
+        // PadSynthVoice::glideStretch), where the line fits again. Where the glide arrives, its
+        // steps turn sharply (all but the cosine curve's): a stretch ends there, and the steady
+        // rest of the run is one stretch.
         const int glideEnd = std::min (s.glideSamples, numSamples);
+        const int glideStretch = std::max (s.glideStretch, 1);
         for (int pos = 0, n = 0; pos < numSamples; pos += n)
         {
             n = pos < glideEnd ? std::min (glideStretch, glideEnd - pos) : numSamples - pos;
