@@ -425,16 +425,17 @@ namespace
             const V f = load<V> (fm + b);
             V us, uc;
             sinCosSmall (0.02f * f, us, uc);
-            V es[4], ec[4];
-            sinCosSmall (0.08f * f, es[0], ec[0]);
             const V u2c = uc * uc - us * us, u2s = 2.0f * us * uc;
+            const V u4c = u2c * u2c - u2s * u2s, u4s = 2.0f * u2s * u2c;
+            V es[4], ec[4];
+            es[0] = u4s;   // e^{i·0.08·fm} = u⁴
+            ec[0] = u4c;
             es[1] = es[0] * uc + ec[0] * us;
             ec[1] = ec[0] * uc - es[0] * us;
             es[2] = es[0] * u2c + ec[0] * u2s;
             ec[2] = ec[0] * u2c - es[0] * u2s;
             es[3] = es[1] * u2c + ec[1] * u2s;
             ec[3] = ec[1] * u2c - es[1] * u2s;
-            const V u4c = u2c * u2c - u2s * u2s, u4s = 2.0f * u2s * u2c;
 
             alignas (32) float zRe[16], zIm[16];
             z.storeTo (zRe, zIm);
