@@ -580,7 +580,7 @@ int PadSynthVoice::glideStretch() const noexcept
 
 /** The glide's frequency at each of n samples, four at a time: sample i is i samples further
     on, so nothing carries from one sample to the next. The cosine curve's cos(π·x) comes from a
-    double-precision polynomial, four at a time, rather than a library call per sample. */
+    double-precision series, four at a time, rather than a library call per sample. */
 void PadSynthVoice::glideFrequencies (float* to, int n) noexcept
 {
     using namespace velmora::lanes;
@@ -598,18 +598,7 @@ void PadSynthVoice::glideFrequencies (float* to, int n) noexcept
         {
             // cos in double, rounded once: the library's float cosine is as close, and a pitch
             // one float rounding apart for a whole glide moves high partials' phases measurably.
-            // cos y = −sin(y − π/2), and y − π/2 lies within ±π/2: the sine's series to the
-            // 17th power is within 5e-14 there, with no quadrants to sort out.
-            const D4 r = (__builtin_convertvector (pi * x, D4) - 1.5707963267948966) - 6.123233995736766e-17;
-            const D4 z = r * r;
-            D4 p = z * (1.0 / 355687428096000.0) - (1.0 / 1307674368000.0);
-            p = p * z + (1.0 / 6227020800.0);
-            p = p * z - (1.0 / 39916800.0);
-            p = p * z + (1.0 / 362880.0);
-            p = p * z - (1.0 / 5040.0);
-            p = p * z + (1.0 / 120.0);
-            p = p * z - (1.0 / 6.0);
-            const D4 cosine = -(r + r * z * p);
+            const D4 cosine = sinDouble (1.5707963267948966 - __builtin_convertvector (pi * x, D4));
             x = 0.5f - 0.5f * __builtin_convertvector (cosine, F4);
         }
         const F4 f = select (remaining > 0.0f, from + span * x, splat<F4> (target));
