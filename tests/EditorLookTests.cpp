@@ -281,7 +281,9 @@ TEST (EditorImages, EmbeddedPicturesByName)
         EXPECT_EQ (size, 0);
         // JUCE 7.0.5's generated name lookup passes its argument to strcmp: never give it null.
         if (unknown != nullptr)
+        {
             EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (unknown), nullptr);
+        }
     }
 }
 
