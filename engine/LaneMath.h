@@ -36,6 +36,11 @@ namespace
     template <> struct LanesOf<F4>  { using Int = I4;  using Double = D4; };
     template <> struct LanesOf<F8>  { using Int = I8;  using Double = D8; };
 
+    // Added to a value and taken off again, these round it to a whole number (1.5 · 2^52 for a
+    // double, 1.5 · 2^23 for a float): a lane-by-lane round without a conversion instruction.
+    constexpr double wholeShifter = 6755399441055744.0;
+    constexpr float wholeShifterF = 12582912.0f;
+
     template <typename V> constexpr int laneCount = (int) (sizeof (V) / sizeof (float));
 
     // Kernels use vectors of at most 256 bits: AVX2 runs them natively, and wider generic vectors
@@ -137,8 +142,7 @@ namespace
     /** sin and cos of x in double, within about 1e-15 for |x| up to a few thousand. */
     HALCYRA_LANES_INLINE void sinCosDouble (D4 x, D4& s, D4& c) noexcept
     {
-        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
-        const D4 q = (x * (2.0 / 3.141592653589793) + shifter) - shifter;
+        const D4 q = (x * (2.0 / 3.141592653589793) + wholeShifter) - wholeShifter;
         const D4 r = (x - q * 1.5707963267948966) - q * 6.123233995736766e-17;
         const D4 z = r * r;
         D4 sn = z * (-1.0 / 6227020800.0) + (1.0 / 39916800.0);
@@ -163,9 +167,8 @@ namespace
         double rounding. */
     HALCYRA_LANES_INLINE D4 sinDouble (D4 x) noexcept
     {
-        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
-        const D4 shifted = x * (1.0 / 3.141592653589793) + shifter;
-        const D4 q = shifted - shifter;
+        const D4 shifted = x * (1.0 / 3.141592653589793) + wholeShifter;
+        const D4 q = shifted - wholeShifter;
         const D4 r = (x - q * 3.141592653589793) - q * 1.2246467991473532e-16;
         const D4 z = r * r, z2 = z * z, z4 = z2 * z2;
         const D4 a0 = 1.0 - z * (1.0 / 6.0), a1 = (1.0 / 120.0) - z * (1.0 / 5040.0);
@@ -185,8 +188,7 @@ namespace
     /** x wrapped into [0, turn), lane by lane, however many turns it holds. */
     HALCYRA_LANES_INLINE D4 wrapLanes (D4 x, double turn) noexcept
     {
-        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
-        const D4 q = (x * (1.0 / turn) + shifter) - shifter;
+        const D4 q = (x * (1.0 / turn) + wholeShifter) - wholeShifter;
         D4 r = x - q * turn;
         r = select (r < 0.0, r + turn, r);
         return select (r >= turn, r - turn, r);

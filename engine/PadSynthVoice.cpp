@@ -368,8 +368,9 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
     osc.fmRatio = juce::jlimit (0.25f, 8.0f, c.fmRatio);
     osc.subDivisor = c.subOctave >= 2 ? 4.0f : 2.0f;
     osc.fmIndex = juce::jlimit (0.0f, 2.6f, 2.2f * c.fmAmount);
-    osc.pw = pw;
-    osc.pwB = 0.84f * pw;
+    osc.pulseEdgeA = pulseEdge (pw);
+    osc.pulseEdgeB = pulseEdge (0.84f * pw);
+    osc.pulseEdgeSub = pulseEdge (0.5f);
     osc.aLevel = juce::jlimit (0.0f, 1.0f, c.oscALevel);
     osc.bLevel = juce::jlimit (0.0f, 1.0f, c.oscBLevel);
     osc.subLevel = juce::jlimit (0.0f, 1.0f, c.subLevel);
@@ -424,9 +425,6 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         noiseDraws (noiseIn, n);
 
         const bool gliding = glideSamplesRemaining > 0.0f && glideSamplesTotal > 0.0f;
-        // The glide reaches its target after ceil(remaining) samples; its steps bend there.
-        const int glideEnd = gliding ? (int) std::min ((float) n, std::ceil (glideSamplesRemaining)) : 0;
-        const int stretch = gliding ? glideStretch() : runLength;
         float lowpass = noiseLowpass;
         LinearEnvelope env = envelope;
         for (int i = 0; i < n; ++i)
@@ -438,10 +436,13 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         }
         noiseLowpass = lowpass;
         envelope = env;
+        // Where the glide reaches its target within the run, its steps bend.
+        int glideEnd = 0;
         if (gliding)
-            glideFrequencies (frequencyAt, n);
+            glideEnd = glideFrequencies (frequencyAt, n);
         else
             std::fill (frequencyAt, frequencyAt + n, glideTargetFrequency);
+        const int stretch = gliding ? glideStretch() : runLength;
         currentFrequency = frequencyAt[n - 1];
 
         alignas (64) float bend[runLength];
@@ -580,8 +581,9 @@ int PadSynthVoice::glideStretch() const noexcept
 
 /** The glide's frequency at each of n samples, four at a time: sample i is i samples further
     on, so nothing carries from one sample to the next. The cosine curve's cos(π·x) comes from a
-    double-precision series, four at a time, rather than a library call per sample. */
-void PadSynthVoice::glideFrequencies (float* to, int n) noexcept
+    double-precision series, four at a time, rather than a library call per sample. Returns how
+    many of the n samples still glide. */
+int PadSynthVoice::glideFrequencies (float* to, int n) noexcept
 {
     using namespace velmora::lanes;
     const float total = juce::jmax (glideSamplesTotal, 1.0f), left = glideSamplesRemaining;
@@ -608,7 +610,9 @@ void PadSynthVoice::glideFrequencies (float* to, int n) noexcept
             to[i + j] = lanes[j];
     }
     // The formulas count down by one while any is left: ceil(left) steps at most.
-    glideSamplesRemaining = left - std::min ((float) n, std::ceil (left));
+    const int gliding = (int) std::min ((float) n, std::ceil (left));
+    glideSamplesRemaining = left - (float) gliding;
+    return gliding;
 }
 
 void PadSynthVoice::FilterStretch::plan (PadSynthVoice* const* voices, int count, int start, int end) noexcept

@@ -118,7 +118,7 @@ protected:
     /** Moves the bend on by n samples and writes the factor for each into out; returns false
         (and writes nothing) while there is no bend, so an unbent voice is untouched. */
     bool bendFactors (float* out, int n) noexcept;
-    void glideFrequencies (float* to, int n) noexcept;
+    int glideFrequencies (float* to, int n) noexcept;
     int glideStretch() const noexcept;
     bool legatoPending = false;
 

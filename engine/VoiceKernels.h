@@ -13,6 +13,8 @@
 // - VoiceWaveKernels.cpp: the drive. Nothing there feeds back, so fused multiply-adds and
 //   a rational tanh only move the result by a few 1e-7.
 
+#include "Waveshapes.h"
+
 namespace velmora::voicekernels
 {
 
@@ -26,7 +28,10 @@ struct OscillatorSettings
     int numCopies = 1;
     double sampleRate = 48000;
     float driftStep = 0, driftDepth = 0, fmRatio = 2, subDivisor = 2, fmIndex = 0;
-    float pw = 0.5f, pwB = 0.42f, aLevel = 0, bLevel = 0, subLevel = 0, fatLevel = 0, ringLevel = 0;
+    float aLevel = 0, bLevel = 0, subLevel = 0, fatLevel = 0, ringLevel = 0;
+    // The phases where A's, B's and the sub's pulses fall: pulseEdge of their widths, worked
+    // out once per call rather than per run (these defaults are widths 0.5, 0.42, 0.5 unrounded).
+    float pulseEdgeA = pi, pulseEdgeB = 0.42f * twoPi, pulseEdgeSub = pi;
     int aShape = 0, bShape = 0, subShape = 0;
     bool sync = false;
     bool steadyFrequency = false;   // the frequency is the same at every sample of the run

@@ -40,11 +40,10 @@ namespace
         and a hair past 2π from 2π. So it needs none of wrapLanes' corrections. */
     HALCYRA_LANES_INLINE void phasesAlong (const double* sums, int count, double start, double ratio, float* to) noexcept
     {
-        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
         for (int j = 0; j < count; j += 4)
         {
             const D4 x = start + ratio * loadD4 (sums + j);
-            const D4 turns = ((x * (1.0 / wrapTurn) - 0.5) + shifter) - shifter;   // floor, but where rounding decides
+            const D4 turns = ((x * (1.0 / wrapTurn) - 0.5) + wholeShifter) - wholeShifter;   // floor, but where rounding decides
             store (to + j, __builtin_convertvector (x - turns * wrapTurn, F4));
         }
     }
@@ -160,7 +159,6 @@ namespace
         const bool needSub = s.subLevel != 0.0f, needFat = s.fatLevel != 0.0f;
         const bool anyLayer = needA || needB || needSub || needFat;
         const double fmRatio = (double) s.fmRatio, subDivisor = (double) s.subDivisor;
-        const float edgeA = pulseEdge (s.pw), edgeB = pulseEdge (s.pwB), edgeHalf = pulseEdge (0.5f);
         if (anyLayer)
         {
             // Copies write whole vectors, at most 8 values past the run.
@@ -255,7 +253,7 @@ namespace
             for (int e = 0; e < m; e += 8)   // lanes past m land in the rows' spare room
             {
                 const F8 rv = load<F8> (r + e);
-                const F8 fm = needFm ? s.fmIndex * shapeLanes (s.bShape, load<F8> (fmPhase + e), edgeB, rv) : zero;
+                const F8 fm = needFm ? s.fmIndex * shapeLanes (s.bShape, load<F8> (fmPhase + e), s.pulseEdgeB, rv) : zero;
                 store (fmOut + e, fm);
                 if (! anyLayer)
                     continue;
@@ -266,14 +264,14 @@ namespace
                     F8 aPhase = load<F8> (a + e) + 1.5f * fm;   // |1.5·fm| < 4: one turn either way is enough
                     aPhase = select (aPhase >= twoPi, aPhase - twoPi, aPhase);
                     aPhase = select (aPhase < 0.0f, aPhase + twoPi, aPhase);
-                    av = shapeLanes (s.aShape, aPhase, edgeA, rv) * s.aLevel;
+                    av = shapeLanes (s.aShape, aPhase, s.pulseEdgeA, rv) * s.aLevel;
                 }
                 if (needB)
-                    bv = shapeLanes (s.bShape, load<F8> (b + e), edgeB, rv) * s.bLevel;
+                    bv = shapeLanes (s.bShape, load<F8> (b + e), s.pulseEdgeB, rv) * s.bLevel;
                 if (needSub || needFat)
                 {
                     const F8 sb = load<F8> (sub + e);
-                    sv = needSub ? shapeLanes (s.subShape, sb, edgeHalf, rv) * s.subLevel : zero;
+                    sv = needSub ? shapeLanes (s.subShape, sb, s.pulseEdgeSub, rv) * s.subLevel : zero;
                     fat = needFat ? squareLanes (sb) * s.fatLevel : zero;
                 }
                 const F8 ring = av * bv * s.ringLevel;

@@ -39,13 +39,12 @@ namespace
     /** x − 2π·round(x / 2π), into [−π, π]; |x| far below 2^51 turns. */
     HALCYRA_LANES_INLINE D4 reduceTurns (D4 x) noexcept
     {
-        constexpr double shifter = 6755399441055744.0;   // 1.5 · 2^52: adding it rounds to a whole number
-        const D4 q = (x * (1.0 / turn) + shifter) - shifter;
+        const D4 q = (x * (1.0 / turn) + wholeShifter) - wholeShifter;
         return x - q * turn;
     }
 
-    /** sin and cos of x for |x| ≤ 1 (the frequency modulation's shifts reach 0.8), by their
-        series: within 1e-8. */
+    /** sin and cos of x for |x| ≤ 1 (a reduced quarter turn, or the frequency modulation's
+        small shift), by their series: within 1e-8. */
     template <typename V>
     HALCYRA_LANES_INLINE void sinCosSmall (V x, V& s, V& c) noexcept
     {
@@ -68,14 +67,12 @@ namespace
     HALCYRA_LANES_INLINE void sinCosPi (V y, V& s, V& c) noexcept
     {
         using I = typename LanesOf<V>::Int;
-        constexpr float shifter = 12582912.0f;   // 1.5 · 2^23: adding it rounds to a whole number
-        const V q = (y * 0.636619772f + shifter) - shifter;
+        const V q = (y * 0.636619772f + wholeShifterF) - wholeShifterF;
         const V r = (y - q * 1.57079637f) + q * 4.37113883e-08f;   // π/2 in two parts
         V sn, cs;
         sinCosSmall (r, sn, cs);
         turnByQuadrants (__builtin_convertvector (q, I) & 3, sn, cs, s, c);
     }
-
 
     /** What one stretch does to each partial: the phase it ends at, and the quadratic the phase
         follows inside: θ(i) = start + (i + 1)·step + slope·i(i + 1)/2. */
