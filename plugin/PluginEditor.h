@@ -39,6 +39,7 @@ public:
     using DeleteAnswer = std::function<void (bool confirmed)>;
     using ArtworkAnswer = std::function<void (const juce::File& chosen)>;
     std::function<void (DeleteAnswer)> askToConfirmDelete;
+    std::function<void (const juce::String& title, const juce::String& message)> reportStoreFailure;
     std::function<void (ArtworkAnswer)> askForArtworkFile;
     std::function<void()> reportArtworkLoadFailure;
 
@@ -85,6 +86,7 @@ private:
     void stepPreset (int step);
     void savePreset();
     void deletePreset();
+    void showStoreResult (const juce::String& title, const juce::String& what, const juce::Result& result);
     void storeChosenArtwork (const juce::File& chosen);
     void afterSoundChange();
 

@@ -8,12 +8,10 @@ using namespace velmora;
 namespace
 {
     constexpr int numPolyVoices = 10;
-    // What one block takes from the host: a flood beyond this is dropped, note-offs last, so the
-    // working buffers never grow on the audio thread. Note-offs get room for every channel's
-    // every note. With the mirror's tripling and its queue, the reserve below holds it all.
-    constexpr int maxHostNoteOffsPerBlock = 16 * 128;
-    constexpr int maxOtherHostEventsPerBlock = 1024;
-    constexpr int midiBufferReserveBytes = 128 * 1024;
+    // The most the intake passes on, with room for the mirror's tripling of every note and its
+    // queue, so the working buffers never grow on the audio thread.
+    constexpr int midiBufferReserveBytes = 256 * 1024;
+    static_assert (HostMidiIntake::maxOutputBytes + 2 * 9 * (HostMidiIntake::maxNoteOffs + HostMidiIntake::maxOrdered) < midiBufferReserveBytes);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout VelmoraSynthAudioProcessor::createParameterLayout()
@@ -274,19 +272,9 @@ void VelmoraSynthAudioProcessor::buildWorkingMidi (const juce::MidiBuffer& hostM
         lastArpEnabled = arpOn;
     }
 
-    // The host's MIDI, whole messages only and within the block's bounds, is the first working
-    // buffer; the arpeggiator, when on, consumes it and leaves its own notes in its place.
-    workingMidi.clear();
-    int noteOffs = 0, others = 0;
-    for (const auto m : hostMidi)
-    {
-        if (m.samplePosition < 0 || m.samplePosition >= numSamples || ! isWellFormedMidi (m))
-            continue;
-        const bool noteOff = (m.data[0] & 0xf0) == 0x80 || ((m.data[0] & 0xf0) == 0x90 && m.data[2] == 0);
-        if (noteOff ? ++noteOffs > maxHostNoteOffsPerBlock : ++others > maxOtherHostEventsPerBlock)
-            continue;
-        workingMidi.addEvent (m.data, m.numBytes, m.samplePosition);
-    }
+    // The host's MIDI as the intake takes it is the first working buffer; the arpeggiator, when
+    // on, consumes it and leaves its own notes in its place.
+    hostIntake.take (hostMidi, numSamples, workingMidi);
 
     if (arpOn)
     {

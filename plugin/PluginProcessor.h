@@ -2,6 +2,7 @@
 
 #include "BlockParameters.h"
 #include "transforms/Arpeggiator.h"
+#include "transforms/HostMidiIntake.h"
 #include "transforms/Humanizer.h"
 #include "transforms/MirrorTransform.h"
 #include "transforms/MonoNoteStack.h"
@@ -116,8 +117,11 @@ public:
     void loadUserPresetsFromDisk();
     int findUserPresetIndexByName (const juce::String& name) const;
     void loadUserPreset (int index);
-    bool saveUserPreset (const juce::String& name);
-    void deleteSelectedUserPreset();
+    /** Saves the current sound under `name` in the user store (replacing one of that name). A
+        failure (a full disk, a folder that is not writable) changes neither the store nor the
+        list and says why; the sound stays as it is. */
+    juce::Result saveUserPreset (const juce::String& name);
+    juce::Result deleteSelectedUserPreset();
     const std::vector<UserPreset>& getUserPresets() const noexcept { return userPresets; }
     int getSelectedUserPresetIndex() const noexcept { return selectedUserPresetIndex; }
 
@@ -140,7 +144,16 @@ private:
                           const velmora::ModulationRouting::Snapshot& routes) const noexcept;
     void applyFactoryPreset (int index);
     void endTransformNotes();
-    void writeUserPresetStore();
+    struct UserPresetSelection
+    {
+        std::vector<UserPreset> presets;
+        juce::StringArray unsyncedSaves, unsyncedRemovals;
+        int selectedIndex = -1;
+        juce::var collection, userPresetName;
+    };
+    UserPresetSelection rememberUserPresetSelection() const;
+    juce::Result finishStoreChange (const UserPresetSelection& before);
+    juce::Result writeUserPresetStore();
     void adoptUserPresets (const std::vector<velmora::UserPresetEntry>& entries);
 
     // The stages of one block, in the order processBlock runs them.
@@ -168,6 +181,7 @@ private:
     velmora::MirrorTransform mirror;
     velmora::MonoNoteStack monoStage;
     velmora::Humanizer humanizer;
+    velmora::HostMidiIntake hostIntake;
 
     bool lastMonoMode = false, lastMirrorEnabled = false, lastArpEnabled = false;
     int currentProgram = 0;

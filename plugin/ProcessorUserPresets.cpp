@@ -66,12 +66,13 @@ void VelmoraSynthAudioProcessor::loadUserPreset (int index)
     parameterState.state.setProperty ("selectedUserPresetName", userPresets[(size_t) index].name, nullptr);
 }
 
-bool VelmoraSynthAudioProcessor::saveUserPreset (const juce::String& name)
+juce::Result VelmoraSynthAudioProcessor::saveUserPreset (const juce::String& name)
 {
     const auto n = name.trim();
     if (n.isEmpty())
-        return false;
+        return juce::Result::fail ("a preset needs a name");
 
+    const auto before = rememberUserPresetSelection();
     const auto snapshot = createPresetStateSnapshot ("user", n);
     const int existing = findUserPresetIndexByName (n);
     if (existing >= 0)
@@ -87,28 +88,63 @@ bool VelmoraSynthAudioProcessor::saveUserPreset (const juce::String& name)
     unsyncedRemovals.removeString (n, true);
     if (! unsyncedSaves.contains (n, true))
         unsyncedSaves.add (n);
-    writeUserPresetStore();
-    return selectedUserPresetIndex >= 0;
+    return finishStoreChange (before);
 }
 
-void VelmoraSynthAudioProcessor::deleteSelectedUserPreset()
+juce::Result VelmoraSynthAudioProcessor::deleteSelectedUserPreset()
 {
     if (! juce::isPositiveAndBelow (selectedUserPresetIndex, (int) userPresets.size()))
-        return;
+        return juce::Result::fail ("no user preset is selected");
 
+    const auto before = rememberUserPresetSelection();
     const auto removed = userPresets[(size_t) selectedUserPresetIndex].name;
     userPresets.erase (userPresets.begin() + selectedUserPresetIndex);
     unsyncedSaves.removeString (removed.trim(), true);
     if (! unsyncedRemovals.contains (removed.trim(), true))
         unsyncedRemovals.add (removed.trim());
-    writeUserPresetStore();
 
     selectedUserPresetIndex = -1;
-    parameterState.state.setProperty ("selectedPresetCollection", "factory", nullptr);
-    parameterState.state.removeProperty ("selectedUserPresetName", nullptr);
+    const auto written = finishStoreChange (before);
+    if (written.wasOk())
+    {
+        parameterState.state.setProperty ("selectedPresetCollection", "factory", nullptr);
+        parameterState.state.removeProperty ("selectedUserPresetName", nullptr);
+    }
+    return written;
 }
 
-void VelmoraSynthAudioProcessor::writeUserPresetStore()
+VelmoraSynthAudioProcessor::UserPresetSelection VelmoraSynthAudioProcessor::rememberUserPresetSelection() const
+{
+    const auto& live = parameterState.state;
+    return { userPresets, unsyncedSaves, unsyncedRemovals, selectedUserPresetIndex,
+             live["selectedPresetCollection"], live["selectedUserPresetName"] };
+}
+
+juce::Result VelmoraSynthAudioProcessor::finishStoreChange (const UserPresetSelection& before)
+{
+    const auto written = writeUserPresetStore();
+    if (written.wasOk())
+        return written;
+
+    // Nothing reached the disk: the list and the selection go back to what the store holds, so
+    // the window never offers a preset that would be gone when the host closes. The sound stays.
+    userPresets = before.presets;
+    unsyncedSaves = before.unsyncedSaves;
+    unsyncedRemovals = before.unsyncedRemovals;
+    selectedUserPresetIndex = before.selectedIndex;
+    auto& live = parameterState.state;
+    for (const auto& [key, value] : { std::pair { "selectedPresetCollection", before.collection },
+                                      std::pair { "selectedUserPresetName", before.userPresetName } })
+    {
+        if (value.isVoid())
+            live.removeProperty (key, nullptr);
+        else if (live[key] != value)
+            live.setProperty (key, value, nullptr);
+    }
+    return written;
+}
+
+juce::Result VelmoraSynthAudioProcessor::writeUserPresetStore()
 {
     std::vector<UserPresetEntry> entries;
     entries.reserve (userPresets.size());
@@ -117,10 +153,10 @@ void VelmoraSynthAudioProcessor::writeUserPresetStore()
 
     // Only what this instance saved or deleted since its last successful write replaces the
     // file's version; everything else comes back from the file, other instances' saves
-    // included. A failed write is silent and its changes are offered again with the next one.
+    // included.
     std::vector<UserPresetEntry> merged;
-    if (! UserPresetFile::write (getUserPresetStoreFile(), entries, unsyncedSaves, unsyncedRemovals, merged))
-        return;
+    if (const auto written = UserPresetFile::write (getUserPresetStoreFile(), entries, unsyncedSaves, unsyncedRemovals, merged); written.failed())
+        return written;
 
     unsyncedSaves.clear();
     unsyncedRemovals.clear();
@@ -130,4 +166,5 @@ void VelmoraSynthAudioProcessor::writeUserPresetStore()
     selectedUserPresetIndex = live["selectedPresetCollection"].toString() == "user"
                             ? findUserPresetIndexByName (live["selectedUserPresetName"].toString())
                             : -1;
+    return juce::Result::ok();
 }

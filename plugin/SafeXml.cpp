@@ -169,10 +169,12 @@ std::unique_ptr<juce::XmlElement> fromBinary (const void* data, size_t numBytes)
     if (data == nullptr || numBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryMagic)
         return nullptr;
 
-    const auto length = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (length == 0)
+    // The length is a signed 32-bit field: zero or negative marks a damaged blob, whatever
+    // follows it (JUCE's own reader refuses it too, and hosts rely on nothing changing then).
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
         return nullptr;
-    return parse (juce::addBytesToPointer (data, 8), std::min (numBytes - 8, length));
+    return parse (juce::addBytesToPointer (data, 8), std::min (numBytes - 8, (size_t) length));
 }
 }
 

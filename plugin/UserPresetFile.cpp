@@ -1,10 +1,12 @@
 #include "UserPresetFile.h"
 
+#include "SafeFileWrite.h"
 #include "SafeXml.h"
 
 #if JUCE_WINDOWS
  #include <juce_events/juce_events.h>
 #else
+ #include <cerrno>
  #include <fcntl.h>
  #include <sys/file.h>
  #include <unistd.h>
@@ -85,9 +87,15 @@ namespace
             lock = std::make_unique<juce::InterProcessLock> ("Halcyra-" + juce::String::toHexString (lockFile.getFullPathName().hashCode64()));
             locked = lock->enter (timeoutMs);
            #else
-            fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            const auto path = lockFile.getFullPathName();
+            fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
             if (fd < 0)
+                fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);   // a read-only folder: the write itself says so
+            if (fd < 0)
+            {
+                openError = errno;
                 return;
+            }
             for (int waited = 0; ! locked && waited <= timeoutMs; waited += 5)
             {
                 locked = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
@@ -112,9 +120,17 @@ namespace
 
         bool isLocked() const noexcept { return locked; }
 
+        juce::Result failure (const juce::File& store) const
+        {
+            if (openError != 0)
+                return juce::Result::fail (SafeFileWrite::describeError (store.getParentDirectory(), openError));
+            return juce::Result::fail ("another Halcyra is still saving to " + store.getParentDirectory().getFullPathName() + "; try again");
+        }
+
     private:
         static constexpr int timeoutMs = 10000;
         bool locked = false;
+        int openError = 0;
        #if JUCE_WINDOWS
         std::unique_ptr<juce::InterProcessLock> lock;
        #else
@@ -182,12 +198,15 @@ juce::File lockFileFor (const juce::File& file)
     return file.getSiblingFile (file.getFileName() + ".lock");
 }
 
-bool write (const juce::File& file, const std::vector<UserPresetEntry>& held, const juce::StringArray& changed,
-            const juce::StringArray& removed, std::vector<UserPresetEntry>& merged)
+juce::Result write (const juce::File& file, const std::vector<UserPresetEntry>& held, const juce::StringArray& changed,
+                   const juce::StringArray& removed, std::vector<UserPresetEntry>& merged)
 {
     const StoreLock lock (lockFileFor (file));
     if (! lock.isLocked())
-        return false;
+        return lock.failure (file);
+
+    // Left by a process that was killed mid-save; the lock says no save of ours is running.
+    SafeFileWrite::removeStaleTemporaries (file);
 
     juce::XmlElement bank ("UserPresetBank");
     auto heldEntry = [&held] (const juce::String& name) -> const UserPresetEntry* {
@@ -201,8 +220,8 @@ bool write (const juce::File& file, const std::vector<UserPresetEntry>& held, co
     if (file.exists())
     {
         onDisk = parseBank (file);
-        if (onDisk == nullptr && ! file.moveFileTo (backupFileFor (file)))
-            return false;   // an unreadable store that cannot be kept aside is not overwritten
+        if (onDisk == nullptr && ! file.moveFileTo (backupFileFor (file)))   // an unreadable store that cannot be kept aside is not overwritten
+            return juce::Result::fail ("the unreadable preset file " + file.getFullPathName() + " could not be kept aside");
     }
 
     // Patches go out sorted by name, as an instance lists them; anything else under the root
@@ -249,12 +268,11 @@ bool write (const juce::File& file, const std::vector<UserPresetEntry>& held, co
         for (auto& e : *list)
             bank.addChildElement (e.release());
 
-    file.getParentDirectory().createDirectory();
-    if (! bank.writeTo (file))
-        return false;
+    if (const auto written = SafeFileWrite::replace (file, bank.toString()); written.failed())
+        return written;
 
     readableEntries (bank, merged);
-    return true;
+    return juce::Result::ok();
 }
 }
 

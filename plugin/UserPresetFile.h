@@ -45,11 +45,12 @@ namespace UserPresetFile
         added as) this instance's copies from `held`, and everything else the file holds stays
         as it is, in place. When the file is missing, or exists but is not a preset bank (then it
         is moved aside as a backup first, never overwritten), `held` is written whole. The write
-        goes to a temporary file that then replaces the store. On success `merged` receives the
-        readable patches of the file as written; returns false when nothing could be written
-        (the lock not had within a few seconds, an unwritable folder). */
-    bool write (const juce::File& file, const std::vector<UserPresetEntry>& held, const juce::StringArray& changed,
-                const juce::StringArray& removed, std::vector<UserPresetEntry>& merged);
+        goes to a temporary file that replaces the store only once it is whole on disk. On
+        success `merged` receives the readable patches of the file as written; a failure (the
+        lock not had within a few seconds, an unwritable folder, a full disk) leaves the file as
+        it was and says why in a user's words. */
+    juce::Result write (const juce::File& file, const std::vector<UserPresetEntry>& held, const juce::StringArray& changed,
+                        const juce::StringArray& removed, std::vector<UserPresetEntry>& merged);
 
     /** The name a file that could not be read is kept under, beside the store. */
     juce::File backupFileFor (const juce::File& file);

@@ -328,6 +328,30 @@ TEST_F (Editor, PresetBarChoosesStepsSavesAndDeletes)
     EXPECT_FALSE (button ("Delete").isEnabled());
 }
 
+TEST_F (Editor, SaveThatFailsSaysWhyAndListsNothing)
+{
+    juce::StringArray reports;
+    editor->reportStoreFailure = [&reports] (const juce::String& title, const juce::String& message) { reports.add (title + ": " + message); };
+
+    // The store's folder cannot be made: a file stands where it would be.
+    const auto folder = processor->getUserPresetStoreFile().getParentDirectory();
+    folder.deleteRecursively();
+    folder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    setParam (*processor, "cutoff", 1500.0f);
+    button ("Store").triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    ASSERT_EQ (reports.size(), 1);
+    EXPECT_TRUE (reports[0].startsWith ("Save Failed: \"Mirror Core User\" could not be saved: ")) << reports[0];
+    EXPECT_TRUE (reports[0].contains (folder.getFullPathName())) << reports[0];
+    EXPECT_FALSE (presetMenuItems().contains ("Mirror Core User"));
+    EXPECT_EQ (processor->getCurrentPresetDisplayName(), "Mirror Core");
+    EXPECT_FALSE (button ("Delete").isEnabled());
+    EXPECT_NEAR (processor->getParameterState().getRawParameterValue ("cutoff")->load(), 1500.0f, 0.5f);
+}
+
 TEST_F (Editor, RoutesAndLfoTargetsThroughTheirRows)
 {
     // An identifier that is not a target shows "None".

@@ -294,9 +294,15 @@ TEST (HostState, DamagedBytesChangeNothing)
     auto zeroLength = before;
     for (int i = 4; i < 8; ++i) static_cast<char*> (zeroLength.getData())[i] = 0;
     bad.push_back (zeroLength);                                                 // length 0
-    auto negative = before;
-    static_cast<unsigned char*> (negative.getData())[7] = 0xff;                 // length negative
-    bad.push_back (negative);
+    // Whole XML of another sound behind a length that reads negative: still damaged.
+    VelmoraSynthAudioProcessor other { testsupport::offline };
+    other.setCurrentProgram (3);
+    for (const juce::uint8 top : { (juce::uint8) 0xff, (juce::uint8) 0x80 })
+    {
+        auto negative = stateOf (other);
+        for (int i = 4; i < 8; ++i) static_cast<unsigned char*> (negative.getData())[i] = i == 7 ? top : 0xff;
+        bad.push_back (negative);                                               // length 0xFFFFFFFF, 0x80FFFFFF
+    }
     bad.push_back (wrap ("<PARAMETERS/>"));
     static_cast<char*> (bad.back().getData())[9] = '!';                         // not XML any more
     juce::MemoryBlock noise (4096);

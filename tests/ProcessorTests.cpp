@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
+#include "plugin/transforms/HostMidiIntake.h"
 #include "plugin/transforms/Humanizer.h"
 #include "plugin/transforms/MirrorTransform.h"
 #include "plugin/transforms/MonoNoteStack.h"
@@ -444,6 +445,115 @@ TEST (Processor, MidiFloodsNeverAllocate)
     for (int b = 0; b < 200; ++b)
         rig.block();
     EXPECT_EQ (countActiveVoices (rig.proc.getPolySynth()), 0);
+}
+
+TEST (Processor, APedalLiftInAControllerFloodEndsEveryHeldNote)
+{
+    // Ten keys played and released under the sustain pedal; the lift comes inside a flood of
+    // pitch-wheel or mod-wheel messages (one per sample, or 1 100 at the lift's instant). The
+    // flood is merged, never the pedal: every note ends, with the Mirror on too, at any block.
+    struct Case { int blockSize; bool mirror; bool wheelPerSample; };
+    const Case cases[] = {
+        { 512, false, true }, { 512, true, false }, { 512, false, false },
+        { 4096, false, true }, { 4096, true, true }, { 16384, true, true }, { 16384, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("block " + std::to_string (c.blockSize) + (c.mirror ? ", mirror" : "") + (c.wheelPerSample ? ", bend per sample" : ", 1100 mod wheel at once"));
+        ProcessorRig rig (48000.0, c.blockSize);
+        setParam (rig.proc, "arpEnabled", 0.0f);
+        setParam (rig.proc, "mirrorEnabled", c.mirror ? 1.0f : 0.0f);
+        setParam (rig.proc, "release", 0.05f);
+        rig.block();
+
+        juce::MidiBuffer press;
+        press.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
+        for (int k = 0; k < 10; ++k)
+            press.addEvent (juce::MidiMessage::noteOn (1, 48 + 3 * k, (juce::uint8) 90), 1 + k);
+        rig.block (press);
+        juce::MidiBuffer release;
+        for (int k = 0; k < 10; ++k)
+            release.addEvent (juce::MidiMessage::noteOff (1, 48 + 3 * k), k);
+        rig.block (release);
+        ASSERT_GE (countActiveVoices (rig.proc.getPolySynth()), 10);
+
+        const int lift = c.blockSize / 2;
+        juce::MidiBuffer flood;
+        if (c.wheelPerSample)
+            for (int i = 0; i < c.blockSize; ++i)
+                flood.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (i % 64) * 16), i);
+        else
+            for (int i = 0; i < 1100; ++i)
+                flood.addEvent (juce::MidiMessage::controllerEvent (1, 1, i % 128), lift);
+        flood.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), lift);
+
+        {
+            rig.buffer.setSize (2, rig.blockSize, false, false, true);
+            AllocationCounter counter;
+            rig.proc.processBlock (rig.buffer, flood);
+            EXPECT_EQ (counter.count(), 0u);
+        }
+        for (int b = 0; b < 2 * 48000 / c.blockSize + 2; ++b)
+            rig.block();
+        EXPECT_EQ (countActiveVoices (rig.proc.getPolySynth()), 0);
+    }
+}
+
+TEST (HostMidiIntake, MergesControllersButKeepsEveryPressAndLift)
+{
+    velmora::HostMidiIntake intake;
+    juce::MidiBuffer host, out;
+    out.ensureSize (velmora::HostMidiIntake::maxOutputBytes);
+
+    // Below the flood limit everything passes in order, system messages aside.
+    host.addEvent (juce::MidiMessage::pitchWheel (1, 100), 0);
+    host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
+    host.addEvent (juce::MidiMessage::midiClock(), 1);
+    host.addEvent (juce::MidiMessage::pitchWheel (1, 200), 2);
+    intake.take (host, 16, out);
+    EXPECT_FALSE (intake.mergedLastBlock());
+    EXPECT_EQ (out.getNumEvents(), 3);
+
+    // A flood: 3 000 bends on two channels with pedal presses and lifts, notes and a panic
+    // among them. Each channel's bend keeps its last value; every pedal change, note and the
+    // mode message stay, in their places.
+    host.clear();
+    int pedalChanges = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        host.addEvent (juce::MidiMessage::pitchWheel (1 + i % 2, i), i);
+        if (i % 500 == 250)
+        {
+            host.addEvent (juce::MidiMessage::controllerEvent (1, 64, (i / 500) % 2 == 0 ? 127 : 0), i);
+            host.addEvent (juce::MidiMessage::controllerEvent (1, 64, (i / 500) % 2 == 0 ? 100 : 10), i);   // same state: merged
+            ++pedalChanges;
+        }
+        if (i % 300 == 0)
+            host.addEvent (juce::MidiMessage::noteOn (3, i % 128, (juce::uint8) 80), i);
+    }
+    host.addEvent (juce::MidiMessage::allNotesOff (5), 2999);
+    intake.take (host, 3000, out);
+    EXPECT_TRUE (intake.mergedLastBlock());
+
+    int bends = 0, pedals = 0, notes = 0, modes = 0, lastBend[2] = { -1, -1 };
+    for (const auto m : out)
+    {
+        const auto msg = m.getMessage();
+        if (msg.isPitchWheel())
+        {
+            ++bends;
+            lastBend[msg.getChannel() - 1] = msg.getPitchWheelValue();
+        }
+        pedals += msg.isSustainPedalOn() || msg.isSustainPedalOff() ? 1 : 0;
+        notes += msg.isNoteOn() ? 1 : 0;
+        modes += msg.isAllNotesOff() ? 1 : 0;
+    }
+    EXPECT_EQ (bends, 2);
+    EXPECT_EQ (lastBend[0], 2998);
+    EXPECT_EQ (lastBend[1], 2999);
+    EXPECT_EQ (pedals, pedalChanges + 1);   // every change, and the value the block ends on
+    EXPECT_EQ (notes, 10);
+    EXPECT_EQ (modes, 1);
 }
 
 TEST (Processor, HumanizerAtOrBelowAThousandthDrawsNothing)

@@ -317,3 +317,64 @@ TEST_F (UserPresets, NonFiniteValuesInAPresetFileTakeTheDefault)
     EXPECT_TRUE (std::isfinite (state.getRawParameterValue ("tapeWow")->load()));
     EXPECT_FLOAT_EQ (state.getRawParameterValue ("cutoff")->load(), state.getParameter ("cutoff")->getNormalisableRange().end);
 }
+
+TEST_F (UserPresets, SavesThatCannotReachTheDiskSaySoAndOfferNothing)
+{
+    writeStore (store(), patch ("Kept"));
+    VelmoraSynthAudioProcessor proc { offline };
+    proc.loadUserPreset (0);
+    setParam (proc, "cutoff", 2345.0f);
+    const auto sound = proc.getParameterState().copyState();   // flushed: the tree as the host would save it
+
+    // The folder the store lives in is replaced by a file: nothing can be written there.
+    const auto folder = store().getParentDirectory();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    const auto saved = proc.saveUserPreset ("New");
+    EXPECT_FALSE (saved.wasOk());
+    EXPECT_TRUE (saved.getErrorMessage().contains (folder.getFullPathName())) << saved.getErrorMessage();
+    EXPECT_EQ (namesOf (proc), juce::StringArray ({ "Kept" }));   // not offered: it is on no disk
+    EXPECT_EQ (proc.getSelectedUserPresetIndex(), 0);
+    EXPECT_TRUE (proc.getParameterState().copyState().isEquivalentTo (sound));
+
+    const auto deleted = proc.deleteSelectedUserPreset();
+    EXPECT_FALSE (deleted.wasOk());
+    EXPECT_EQ (namesOf (proc), juce::StringArray ({ "Kept" }));
+    EXPECT_EQ (proc.getSelectedUserPresetIndex(), 0);
+    EXPECT_TRUE (proc.getParameterState().copyState().isEquivalentTo (sound));
+
+    // Once the folder is back, the next save writes only what was asked for then.
+    ASSERT_TRUE (folder.deleteFile());
+    writeStore (store(), patch ("Kept"));
+    ASSERT_TRUE (proc.saveUserPreset ("Later"));
+    EXPECT_EQ (namesInFile (store()), juce::StringArray ({ "Kept", "Later" }));
+}
+
+TEST_F (UserPresets, TemporaryFilesOfAKilledSaveAreRemovedWhenStale)
+{
+    writeStore (store(), patch ("Kept"));
+    const auto folder = store().getParentDirectory();
+    struct Case { const char* name; bool ours; bool old; };
+    const Case cases[] = {
+        { "UserPatches.xml.saving-1f2e3d4c5b6a7980", true, true },
+        { "UserPatches_temp7a3b9c.xml", true, true },             // an older build's writer
+        { "UserPatches.xml.saving-0abc", true, false },            // perhaps a save in progress
+        { "UserPatches.xml.saving-notours", false, true },
+        { "UserPatches_tempo.xml", false, true },
+        { "Notes.txt", false, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto f = folder.getChildFile (c.name);
+        ASSERT_TRUE (f.replaceWithText ("partial"));
+        if (c.old)
+            f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+    }
+
+    VelmoraSynthAudioProcessor proc { offline };
+    ASSERT_TRUE (proc.saveUserPreset ("New"));
+    for (const auto& c : cases)
+        EXPECT_EQ (folder.getChildFile (c.name).exists(), ! (c.ours && c.old)) << c.name;
+    EXPECT_EQ (namesInFile (store()), juce::StringArray ({ "Kept", "New" }));
+}

@@ -135,8 +135,8 @@ void VelmoraSynthAudioProcessorEditor::savePreset()
 {
     if (processor.getSelectedUserPresetIndex() >= 0)
     {
-        processor.saveUserPreset (processor.getCurrentPresetDisplayName());   // over itself, by its own name
-        refreshPresetMenu();
+        const auto name = processor.getCurrentPresetDisplayName();
+        showStoreResult ("Save Failed", "\"" + name + "\" could not be saved", processor.saveUserPreset (name));   // over itself, by its own name
         return;
     }
 
@@ -150,8 +150,21 @@ void VelmoraSynthAudioProcessorEditor::savePreset()
     for (int k = 2; taken (candidate); ++k)
         candidate = base + " User " + juce::String (k);
 
-    if (processor.saveUserPreset (candidate))
-        refreshPresetMenu();
+    showStoreResult ("Save Failed", "\"" + candidate + "\" could not be saved", processor.saveUserPreset (candidate));
+}
+
+void VelmoraSynthAudioProcessorEditor::showStoreResult (const juce::String& title, const juce::String& what, const juce::Result& result)
+{
+    refreshPresetMenu();
+    if (result.wasOk())
+        return;
+
+    // Said plainly, so nobody trusts a preset that is not on disk; the sound itself is kept.
+    const auto message = what + ": " + result.getErrorMessage() + ".\nThe sound is unchanged; the user presets on disk are as they were.";
+    if (reportStoreFailure)
+        reportStoreFailure (title, message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK", this);
 }
 
 void VelmoraSynthAudioProcessorEditor::deletePreset()
@@ -169,8 +182,7 @@ void VelmoraSynthAudioProcessorEditor::deletePreset()
         const int selected = p.getSelectedUserPresetIndex();
         if (selected < 0 || ! p.getUserPresets()[(size_t) selected].name.equalsIgnoreCase (asked))
             return;
-        p.deleteSelectedUserPreset();
-        safe->refreshPresetMenu();
+        safe->showStoreResult ("Delete Failed", "\"" + asked + "\" could not be deleted", p.deleteSelectedUserPreset());
     };
 
     if (askToConfirmDelete)

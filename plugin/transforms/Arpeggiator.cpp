@@ -48,7 +48,9 @@ void Arpeggiator::updateHeldNotes (const juce::MidiBuffer& input)
         const auto m = meta.getMessage();
         if (m.isNoteOn())
         {
-            heldNotes.push_back (m.getNoteNumber());
+            // Once each: a block of thousands of note-ons keeps within the reserved room.
+            if (std::find (heldNotes.begin(), heldNotes.end(), m.getNoteNumber()) == heldNotes.end())
+                heldNotes.push_back (m.getNoteNumber());
         }
         else if (m.isNoteOff())
         {
