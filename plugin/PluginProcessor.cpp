@@ -1,6 +1,9 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "FactoryPresets.h"
 #include "RenderConfigs.h"
+#include "expression/ControllerRouteState.h"
+#include "expression/InstanceSettings.h"
 #include "transforms/MidiSanity.h"
 
 using namespace velmora;
@@ -22,7 +25,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelmoraSynthAudioProcessor::
 VelmoraSynthAudioProcessor::VelmoraSynthAudioProcessor (MotionInput motionInput)
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      routing ([] (const juce::String& id) { return findParameterIndex (id); })
+      routing ([] (const juce::String& id) { return findParameterIndex (id); }),
+      controllerRoutes ([] (const juce::String& id) { return findParameterIndex (id); }),
+      programChanges ((int) getFactoryPresets().size())
 {
     motionSources.setNetworkEnabled (motionInput == MotionInput::udpAndControllers);
     if (motionInput == MotionInput::udpAndControllers)
@@ -60,9 +65,13 @@ VelmoraSynthAudioProcessor::VelmoraSynthAudioProcessor (MotionInput motionInput)
     currentProgram = 0;
     selectedUserPresetIndex = -1;
     loadUserPresetsFromDisk();
+    ControllerRouteState::writeDefaults (parameterState.state);   // only a new instance gets them
+    parameterState.state.setProperty (InstanceSettings::midiProgramChanges, true, nullptr);
     ensureExtendedStateProperties (parameterState.state);
     restoreExtendedStateProperties();
     setCurrentProgram (currentProgram);
+
+    programChangeTimer.startTimerHz (30);
 }
 
 VelmoraSynthAudioProcessor::~VelmoraSynthAudioProcessor() = default;
@@ -127,8 +136,8 @@ juce::AudioProcessorEditor* VelmoraSynthAudioProcessor::createEditor()
 }
 
 //==============================================================================
-float VelmoraSynthAudioProcessor::effectiveValue (int index, const MotionState& motion,
-                                                  const ModulationRouting::Snapshot& routes) const noexcept
+float VelmoraSynthAudioProcessor::effectiveValue (int index, const MotionState& motion, const ModulationRouting::Snapshot& routes,
+                                                  const ControllerRoutes::Snapshot& controllers) const noexcept
 {
     auto* p = parameters[(size_t) index];
     float v = p->getValue();
@@ -144,18 +153,24 @@ float VelmoraSynthAudioProcessor::effectiveValue (int index, const MotionState& 
             v += (lfoBank.value (k) - 0.5f) * depth;
         }
 
+    // Counted from 0: a controller at rest leaves its target at the knob.
+    for (int c = 0; c < ControllerRoutes::numRoutes; ++c)
+        if (controllers.target[(size_t) c] == index && controllers.source[(size_t) c] != ControllerSources::none)
+            v += controllerSources.value (controllers.source[(size_t) c]) * controllers.depth[(size_t) c] * 0.5f;
+
     return p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, v));
 }
 
 float VelmoraSynthAudioProcessor::getEffectiveParameterValue (const char* parameterId, const MotionState& motion) const
 {
     const int index = findParameterIndex (parameterId);
-    return index < 0 ? 0.0f : effectiveValue (index, motion, routing.snapshot());
+    return index < 0 ? 0.0f : effectiveValue (index, motion, routing.snapshot(), controllerRoutes.snapshot());
 }
 
 void VelmoraSynthAudioProcessor::readBlockParameters (const MotionState& motion) noexcept
 {
     const auto routes = routing.snapshot();
+    const auto controllers = controllerRoutes.snapshot();
     for (int i = 0; i < param::count; ++i)
     {
         // A value that is not a finite number (a host writing NaN) plays as the default; it
@@ -163,7 +178,7 @@ void VelmoraSynthAudioProcessor::readBlockParameters (const MotionState& motion)
         auto raw = rawValues[(size_t) i]->load (std::memory_order_relaxed);
         if (! std::isfinite (raw))
             raw = defaultValues[(size_t) i];
-        const float effective = modulatedRead[(size_t) i] ? effectiveValue (i, motion, routes) : raw;
+        const float effective = modulatedRead[(size_t) i] ? effectiveValue (i, motion, routes, controllers) : raw;
         blockParameters.raw[(size_t) i] = raw;
         blockParameters.effective[(size_t) i] = std::isfinite (effective) ? effective : raw;
     }
@@ -351,6 +366,8 @@ void VelmoraSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         buffer.clear();
 
     motionSources.readControllers (midiMessages);
+    controllerSources.read (midiMessages, numSamples);
+    programChanges.read (midiMessages, numSamples);
     motionSources.pollNetwork();
     advanceLfos (numSamples);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BlockParameters.h"
+#include "expression/ControllerRoutes.h"
+#include "expression/ProgramChanges.h"
 #include "transforms/Arpeggiator.h"
 #include "transforms/HostMidiIntake.h"
 #include "transforms/Humanizer.h"
@@ -74,6 +76,22 @@ public:
     float getMotionRouteDepth (int index) const;
     juce::String getLfoTarget (int index) const;
 
+    /** A controller route: a source of velmora::ControllerSources, a target from the motion
+        routes' list and a depth from −1 to +1 (message thread; out-of-range indices ignored). */
+    void setControllerRoute (int index, int source, const juce::String& parameterId, float depth);
+    const velmora::ControllerRoutes& getControllerRoutes() const noexcept { return controllerRoutes; }
+    const velmora::ControllerSources& getControllerSources() const noexcept { return controllerSources; }
+
+    /** MIDI program changes pick factory presets while this is on (on for a new instance, off
+        for a state saved before the switch existed). It belongs to the instance: host state
+        keeps it, presets neither store nor change it. */
+    void setMidiProgramChangesEnabled (bool enabled);
+    bool getMidiProgramChangesEnabled() const noexcept { return programChanges.isEnabled(); }
+
+    /** Loads the program the last MIDI program change asked for, if any (message thread: a
+        timer calls it while the instance lives; an offline renderer calls it between blocks). */
+    void applyPendingProgramChange();
+
     static juce::String motionTargetPropertyNameForIndex (int index);
     static juce::String motionDepthPropertyNameForIndex (int index);
     static juce::String lfoTargetPropertyNameForIndex (int index);
@@ -140,8 +158,8 @@ public:
     velmora::MotionState getDisplayMotion() const noexcept { return displayMotion.load(); }
 
 private:
-    float effectiveValue (int index, const velmora::MotionState& motion,
-                          const velmora::ModulationRouting::Snapshot& routes) const noexcept;
+    float effectiveValue (int index, const velmora::MotionState& motion, const velmora::ModulationRouting::Snapshot& routes,
+                          const velmora::ControllerRoutes::Snapshot& controllers) const noexcept;
     void applyFactoryPreset (int index);
     void endTransformNotes();
     struct UserPresetSelection
@@ -176,6 +194,9 @@ private:
     velmora::MotionSources motionSources;
     velmora::AtomicMotionState displayMotion;
     velmora::ModulationRouting routing;
+    velmora::ControllerSources controllerSources;
+    velmora::ControllerRoutes controllerRoutes;
+    velmora::ProgramChanges programChanges;
     velmora::LfoBank lfoBank;
 
     velmora::MirrorTransform mirror;
@@ -198,6 +219,14 @@ private:
     std::array<velmora::PadSynthVoice*, 11> voices {};
     velmora::BlockParameters blockParameters;
     juce::MidiBuffer workingMidi, scratchMidi;   // each stage writes the other, then they swap
+
+    struct ProgramChangeTimer : juce::Timer
+    {
+        explicit ProgramChangeTimer (VelmoraSynthAudioProcessor& p) : processor (p) {}
+        void timerCallback() override { processor.applyPendingProgramChange(); }
+        VelmoraSynthAudioProcessor& processor;
+    };
+    ProgramChangeTimer programChangeTimer { *this };   // last: it stops before anything it calls goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraSynthAudioProcessor)
 };

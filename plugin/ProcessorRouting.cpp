@@ -3,6 +3,7 @@
 
 #include "PluginProcessor.h"
 #include "RoutingDefaults.h"
+#include "expression/ControllerRouteState.h"
 
 using namespace velmora;
 
@@ -99,4 +100,10 @@ float VelmoraSynthAudioProcessor::getMotionRouteDepth (int index) const
 juce::String VelmoraSynthAudioProcessor::getLfoTarget (int index) const
 {
     return juce::isPositiveAndBelow (index, ModulationRouting::numLfos) ? routing.getLfoTarget (index) : juce::String();
+}
+
+void VelmoraSynthAudioProcessor::setControllerRoute (int index, int source, const juce::String& parameterId, float depth)
+{
+    if (controllerRoutes.set (index, source, parameterId, depth))
+        ControllerRouteState::store (controllerRoutes, index, parameterState.state);
 }

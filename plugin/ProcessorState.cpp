@@ -6,6 +6,8 @@
 #include "RoutingDefaults.h"
 #include "SafeXml.h"
 #include "StateSanitiser.h"
+#include "expression/ControllerRouteState.h"
+#include "expression/InstanceSettings.h"
 #include "../motion/NumberText.h"
 
 using namespace velmora;
@@ -69,6 +71,22 @@ void VelmoraSynthAudioProcessor::setCurrentProgram (int index)
     state.removeProperty (userNameId, nullptr);
 }
 
+void VelmoraSynthAudioProcessor::setMidiProgramChangesEnabled (bool enabled)
+{
+    programChanges.setEnabled (enabled);
+    parameterState.state.setProperty (InstanceSettings::midiProgramChanges, enabled, nullptr);
+}
+
+void VelmoraSynthAudioProcessor::applyPendingProgramChange()
+{
+    const int program = programChanges.take();
+    if (isFactoryIndex (program))
+    {
+        setCurrentProgram (program);
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    }
+}
+
 //==============================================================================
 void VelmoraSynthAudioProcessor::ensureExtendedStateProperties (juce::ValueTree& tree) const
 {
@@ -93,6 +111,8 @@ void VelmoraSynthAudioProcessor::ensureExtendedStateProperties (juce::ValueTree&
     }
     for (int k = 0; k < ModulationRouting::numLfos; ++k)
         addIfMissing (lfoTargetPropertyNameForIndex (k), lfoDefaults[k].target);
+    ControllerRouteState::addMissing (tree);
+    addIfMissing (InstanceSettings::midiProgramChanges, false);   // a host may send them as it loads an older project
 }
 
 void VelmoraSynthAudioProcessor::restoreExtendedStateProperties()
@@ -119,6 +139,8 @@ void VelmoraSynthAudioProcessor::restoreExtendedStateProperties()
         const auto name = lfoTargetPropertyNameForIndex (k);
         routing.setLfoTarget (k, state.hasProperty (name) ? state[name].toString() : juce::String (lfoDefaults[k].target), false);
     }
+    ControllerRouteState::restore (state, controllerRoutes);
+    programChanges.setEnabled ((bool) state[InstanceSettings::midiProgramChanges]);
 
     selectedUserPresetIndex = -1;
     const auto collection = state.hasProperty (collectionId) ? state[collectionId].toString() : juce::String ("factory");
@@ -156,6 +178,8 @@ juce::ValueTree VelmoraSynthAudioProcessor::createPresetStateSnapshot (const juc
     }
     for (int k = 0; k < ModulationRouting::numLfos; ++k)
         copy.setProperty (lfoTargetPropertyNameForIndex (k), routing.getLfoTarget (k), nullptr);
+    ControllerRouteState::store (controllerRoutes, copy);
+    copy.setProperty (InstanceSettings::midiProgramChanges, programChanges.isEnabled(), nullptr);
 
     return copy;
 }

@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "StateSanitiser.h"
 #include "UserPresetFile.h"
+#include "expression/InstanceSettings.h"
 
 using namespace velmora;
 
@@ -28,6 +29,7 @@ void VelmoraSynthAudioProcessor::adoptUserPresets (const std::vector<UserPresetE
         auto tree = e.state.createCopy();
         sanitiseStateTree (tree);
         ensureExtendedStateProperties (tree);
+        InstanceSettings::strip (tree);
         tree.setProperty ("selectedPresetCollection", "user", nullptr);
         tree.setProperty ("selectedUserPresetName", e.name, nullptr);
         userPresets.push_back ({ e.name, tree });
@@ -57,7 +59,9 @@ void VelmoraSynthAudioProcessor::loadUserPreset (int index)
     if (! juce::isPositiveAndBelow (index, (int) userPresets.size()))
         return;
 
+    const auto instance = parameterState.state.createCopy();
     parameterState.replaceState (userPresets[(size_t) index].state.createCopy());
+    InstanceSettings::carry (instance, parameterState.state);   // the preset's sound, this instance's settings
     ensureExtendedStateProperties (parameterState.state);
     restoreExtendedStateProperties();
 
@@ -73,7 +77,8 @@ juce::Result VelmoraSynthAudioProcessor::saveUserPreset (const juce::String& nam
         return juce::Result::fail ("a preset needs a name");
 
     const auto before = rememberUserPresetSelection();
-    const auto snapshot = createPresetStateSnapshot ("user", n);
+    auto snapshot = createPresetStateSnapshot ("user", n);
+    InstanceSettings::strip (snapshot);
     const int existing = findUserPresetIndexByName (n);
     if (existing >= 0)
         userPresets[(size_t) existing].state = snapshot;   // keeps its own spelling of the name

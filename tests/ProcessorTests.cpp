@@ -197,10 +197,10 @@ TEST (Processor, OutputStaysFiniteUnderDenseChords)
 
 TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
 {
-    // Random keys on two channels while the arpeggiator, mono, mirror, humanizer and their
-    // settings change at random, hand motion and LFOs move the mirror's delay, depth and range
-    // through routes, and the host re-prepares now and then; once every key is up, every
-    // voice must fall silent.
+    // Random keys, pedals and program changes on two channels while the arpeggiator, mono,
+    // mirror, humanizer and their settings change at random, hand motion and LFOs move the
+    // mirror's delay, depth and range through routes, and the host re-prepares now and then;
+    // once every key is up and the pedals are lifted, every voice must fall silent.
     for (int seed = 1; seed <= 32; ++seed)
     {
         SCOPED_TRACE (seed);
@@ -224,6 +224,14 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
         auto play = [&] (juce::MidiBuffer& midi, int n) {
             buffer.setSize (2, n, false, false, true);
             proc.processBlock (buffer, midi);
+            // A MIDI program change loads at the block boundary; keep the envelope short after it.
+            const int before = proc.getCurrentProgram();
+            proc.applyPendingProgramChange();
+            if (proc.getCurrentProgram() != before)
+            {
+                setParam (proc, "attack", 0.01f);
+                setParam (proc, "release", 0.2f);
+            }
         };
 
         for (int b = 0; b < 300; ++b)
@@ -259,7 +267,11 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
             for (int e = rng.nextInt (5); --e >= 0;)
             {
                 at += rng.nextInt (juce::jmax (1, (n - at) / 2));
-                if (! held.empty() && rng.nextBool())
+                if (rng.nextInt (6) == 0)   // the sustain or sostenuto pedal, pressed or lifted
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1 + rng.nextInt (2), rng.nextBool() ? 64 : 66, rng.nextBool() ? 127 : 0), at);
+                else if (rng.nextInt (30) == 0)
+                    midi.addEvent (juce::MidiMessage::programChange (1, rng.nextInt (52)), at);
+                else if (! held.empty() && rng.nextBool())
                 {
                     auto it = held.begin();
                     std::advance (it, rng.nextInt ((int) held.size()));
@@ -279,6 +291,9 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
         juce::MidiBuffer release;
         for (const auto& [ch, note] : held)
             release.addEvent (juce::MidiMessage::noteOff (ch, note), 0);
+        for (int ch : { 1, 2 })
+            for (int pedal : { 64, 66 })
+                release.addEvent (juce::MidiMessage::controllerEvent (ch, pedal, 0), 1);
         play (release, 512);
 
         juce::MidiBuffer none;

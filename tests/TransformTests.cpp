@@ -373,6 +373,89 @@ TEST (MonoStack, HandsTheVoiceBackLegato)
     EXPECT_EQ (evs[3].channel, evs[2].channel);
 }
 
+TEST (MonoStack, PedalsKeepReleasedKeysUntilLifted)
+{
+    // Steps: a key down or up, or a pedal (64 sustain, 66 sostenuto) down or up. The expected
+    // output lists the notes the voice is told, in order ("+60" on, "-60" off); the pedals
+    // themselves never reach the voice.
+    struct Step { int what; bool down; };   // what: a note, or -64 / -66 for a pedal
+    struct Case { const char* name; std::vector<Step> steps; const char* expected; };
+    const Case cases[] = {
+        { "released under sustain: still sounds, ends at the lift",
+          { { -64, true }, { 60, true }, { 60, false }, { -64, false } }, "+60 -60" },
+        { "legato follows what sounds: the released top key stays on until the lift",
+          { { 60, true }, { -64, true }, { 64, true }, { 64, false }, { -64, false }, { 60, false } }, "+60 +64 +60 -60" },
+        { "a held key under a lifted pedal keeps the voice where it is",
+          { { 60, true }, { -64, true }, { 64, true }, { 60, false }, { -64, false }, { 64, false } }, "+60 +64 -64" },
+        { "a key pressed again under the pedal is held again",
+          { { -64, true }, { 60, true }, { 60, false }, { 60, true }, { -64, false }, { 60, false } }, "+60 +60 -60" },
+        { "sostenuto holds only the keys down when it was pressed",
+          { { 60, true }, { -66, true }, { 64, true }, { 60, false }, { 64, false }, { -66, false } }, "+60 +64 +60 -60" },
+        { "sostenuto and sustain: a key is let go once neither holds it",
+          { { 60, true }, { -66, true }, { -64, true }, { 60, false }, { -64, false }, { -66, false } }, "+60 -60" },
+        { "without pedals, as before",
+          { { 60, true }, { 64, true }, { 64, false }, { 60, false } }, "+60 +64 +60 -60" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MonoNoteStack mono;
+        juce::MidiBuffer in, out;
+        int t = 0;
+        for (const auto& st : c.steps)
+            in.addEvent (st.what < 0 ? juce::MidiMessage::controllerEvent (1, -st.what, st.down ? 127 : 0)
+                                     : st.down ? juce::MidiMessage::noteOn (1, st.what, (juce::uint8) 90) : juce::MidiMessage::noteOff (1, st.what),
+                         t += 10);
+        mono.process (in, out);
+        juce::StringArray told;
+        for (const auto meta : out)
+        {
+            const auto m = meta.getMessage();
+            EXPECT_FALSE (m.isController()) << "a pedal reached the voice";
+            if (m.isNoteOnOrOff())
+                told.add ((m.isNoteOn() ? "+" : "-") + juce::String (m.getNoteNumber()));
+        }
+        EXPECT_EQ (told.joinIntoString (" "), c.expected);
+        EXPECT_TRUE (mono.getStack().empty());
+    }
+}
+
+TEST (Arpeggiator, PedalsKeepReleasedKeysPlaying)
+{
+    Arpeggiator::Settings s;
+    s.pattern = Arpeggiator::up;
+    s.octaves = 1;
+    Arpeggiator arp;
+    juce::MidiBuffer in, out;
+    auto block = [&] (std::initializer_list<juce::MidiMessage> list) {
+        in.clear();
+        out.clear();
+        for (const auto& m : list)
+            in.addEvent (m, 0);
+        arp.processMidi (in, out, 512, 48000.0, 120.0, s);
+    };
+
+    block ({ juce::MidiMessage::controllerEvent (1, 64, 127), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),
+             juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) });
+    block ({ juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::noteOff (1, 64) });
+    EXPECT_EQ (arp.getHeldNotes(), (std::vector<int> { 60, 64 }));   // still arpeggiating
+    block ({ juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), juce::MidiMessage::controllerEvent (1, 64, 0) });
+    EXPECT_EQ (arp.getHeldNotes(), (std::vector<int> { 67 }));       // the lift lets 60 and 64 go
+    block ({ juce::MidiMessage::noteOff (1, 67) });
+    EXPECT_TRUE (arp.getHeldNotes().empty());
+
+    // Sostenuto catches the keys down when it is pressed, and only those.
+    block ({ juce::MidiMessage::noteOn (1, 50, (juce::uint8) 100), juce::MidiMessage::controllerEvent (1, 66, 127),
+             juce::MidiMessage::noteOn (1, 53, (juce::uint8) 100) });
+    block ({ juce::MidiMessage::noteOff (1, 50), juce::MidiMessage::noteOff (1, 53) });
+    EXPECT_EQ (arp.getHeldNotes(), (std::vector<int> { 50 }));
+    block ({ juce::MidiMessage::controllerEvent (1, 66, 0) });
+    EXPECT_TRUE (arp.getHeldNotes().empty());
+    for (int b = 0; b < 20; ++b)
+        block ({});
+    EXPECT_TRUE (arp.getActiveNotes().empty());
+}
+
 TEST (Humanizer, OffsetsFollowNoteOffsAndVelocitiesStayAudible)
 {
     Humanizer h;

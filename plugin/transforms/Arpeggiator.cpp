@@ -21,6 +21,9 @@ void Arpeggiator::reset()
 {
     heldNotes.clear();
     activeNotes.clear();
+    sustainDown = sostenutoDown = false;
+    releasedUnderPedal.fill (false);
+    caughtBySostenuto.fill (false);
     stepIndex = octaveIndex = stepCounter = 0;
     direction = 1;
     samplesUntilNextStep = 0.0;
@@ -39,6 +42,31 @@ double Arpeggiator::beatsForRate (int rate) noexcept
     }
 }
 
+void Arpeggiator::releaseKey (int note)
+{
+    heldNotes.erase (std::remove (heldNotes.begin(), heldNotes.end(), note), heldNotes.end());
+    if (heldNotes.empty())
+    {
+        stepIndex = octaveIndex = 0;
+        direction = 1;
+    }
+}
+
+void Arpeggiator::liftPedal (bool sostenuto)
+{
+    for (int n = 0; n < 128; ++n)
+    {
+        const bool stillHeld = sostenuto ? sustainDown : (sostenutoDown && caughtBySostenuto[(size_t) n]);
+        if (releasedUnderPedal[(size_t) n] && ! stillHeld)
+        {
+            releasedUnderPedal[(size_t) n] = false;
+            releaseKey (n);
+        }
+        if (sostenuto)
+            caughtBySostenuto[(size_t) n] = false;
+    }
+}
+
 void Arpeggiator::updateHeldNotes (const juce::MidiBuffer& input)
 {
     for (const auto meta : input)
@@ -48,18 +76,48 @@ void Arpeggiator::updateHeldNotes (const juce::MidiBuffer& input)
         const auto m = meta.getMessage();
         if (m.isNoteOn())
         {
+            const int n = m.getNoteNumber();
+            releasedUnderPedal[(size_t) n] = false;
             // Once each: a block of thousands of note-ons keeps within the reserved room.
-            if (std::find (heldNotes.begin(), heldNotes.end(), m.getNoteNumber()) == heldNotes.end())
-                heldNotes.push_back (m.getNoteNumber());
+            if (std::find (heldNotes.begin(), heldNotes.end(), n) == heldNotes.end())
+                heldNotes.push_back (n);
         }
         else if (m.isNoteOff())
         {
-            heldNotes.erase (std::remove (heldNotes.begin(), heldNotes.end(), m.getNoteNumber()), heldNotes.end());
-            if (heldNotes.empty())
+            const int n = m.getNoteNumber();
+            if (sustainDown || (sostenutoDown && caughtBySostenuto[(size_t) n]))
+                releasedUnderPedal[(size_t) n] = std::find (heldNotes.begin(), heldNotes.end(), n) != heldNotes.end();
+            else
+                releaseKey (n);
+        }
+        else if (m.isSustainPedalOn() || m.isSustainPedalOff())
+        {
+            const bool pressed = m.isSustainPedalOn();
+            if (sustainDown && ! pressed)
             {
-                stepIndex = octaveIndex = 0;
-                direction = 1;
+                sustainDown = false;
+                liftPedal (false);
             }
+            sustainDown = pressed;
+        }
+        else if (m.isSostenutoPedalOn() || m.isSostenutoPedalOff())
+        {
+            const bool pressed = m.isSostenutoPedalOn();
+            if (pressed && ! sostenutoDown)
+                for (int n : heldNotes)
+                    caughtBySostenuto[(size_t) n] = ! releasedUnderPedal[(size_t) n];   // the keys down now
+            if (sostenutoDown && ! pressed)
+            {
+                sostenutoDown = false;
+                liftPedal (true);
+            }
+            sostenutoDown = pressed;
+        }
+        else if (m.isAllNotesOff() || m.isAllSoundOff())
+        {
+            sustainDown = sostenutoDown = false;
+            releasedUnderPedal.fill (false);
+            caughtBySostenuto.fill (false);
         }
     }
 

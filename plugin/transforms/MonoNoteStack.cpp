@@ -14,6 +14,62 @@ void MonoNoteStack::reset()
     monoNoteStack.clear();
     monoNoteVelocities.fill (0.0f);
     soundingChannel = 1;
+    sustainDown = sostenutoDown = false;
+    releasedUnderPedal.fill (false);
+    caughtBySostenuto.fill (false);
+}
+
+void MonoNoteStack::release (int n, int channel, int t, juce::MidiBuffer& output)
+{
+    monoNoteStack.erase (std::remove (monoNoteStack.begin(), monoNoteStack.end(), n), monoNoteStack.end());
+
+    if (monoNoteStack.empty())
+    {
+        // The voice plays n, started on the channel of the last note-on it was given; a
+        // note-off on another channel would not reach it.
+        output.addEvent (juce::MidiMessage::noteOff (soundingChannel, n, (juce::uint8) 0), t);
+    }
+    else
+    {
+        handBack (channel, t, output);
+    }
+}
+
+void MonoNoteStack::handBack (int channel, int t, juce::MidiBuffer& output)
+{
+    const int previous = monoNoteStack.back();
+    const int velocity = juce::jmax (0, juce::roundToInt (juce::jmin (1.0f, monoNoteVelocities[(size_t) previous]) * 127.0f));
+    output.addEvent (juce::MidiMessage::noteOn (channel, previous, (juce::uint8) juce::jmin (127, velocity)), t);
+    soundingChannel = channel;
+}
+
+void MonoNoteStack::liftPedal (bool sostenuto, int channel, int t, juce::MidiBuffer& output)
+{
+    // The keys let go meanwhile leave the stack; the voice hands back to the newest key still
+    // held, or ends, and plays on untouched when its own key is still down.
+    if (monoNoteStack.empty())
+        return;
+
+    const int sounding = monoNoteStack.back();
+    bool soundingLeft = false;
+    for (auto it = monoNoteStack.begin(); it != monoNoteStack.end();)
+    {
+        const auto n = (size_t) *it;
+        const bool stillHeld = sostenuto ? sustainDown : (sostenutoDown && caughtBySostenuto[n]);
+        if (releasedUnderPedal[n] && ! stillHeld)
+        {
+            releasedUnderPedal[n] = false;
+            soundingLeft = soundingLeft || *it == sounding;
+            it = monoNoteStack.erase (it);
+        }
+        else
+            ++it;
+    }
+
+    if (monoNoteStack.empty())
+        output.addEvent (juce::MidiMessage::noteOff (soundingChannel, sounding, (juce::uint8) 0), t);
+    else if (soundingLeft)
+        handBack (channel, t, output);
 }
 
 void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& output)
@@ -27,35 +83,59 @@ void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& ou
         const auto m = meta.getMessage();
         const int t = meta.samplePosition;
 
+        if (m.isSustainPedalOn() || m.isSustainPedalOff() || m.isSostenutoPedalOn() || m.isSostenutoPedalOff())
+        {
+            // The pedals work here, on the stack; the voice never sees them, or it would hold
+            // notes the stack has already handed on.
+            const bool sostenuto = m.isSostenutoPedalOn() || m.isSostenutoPedalOff();
+            const bool down = m.isSustainPedalOn() || m.isSostenutoPedalOn();
+            bool& pedal = sostenuto ? sostenutoDown : sustainDown;
+            if (sostenuto && down && ! pedal)
+                for (int n : monoNoteStack)
+                    caughtBySostenuto[(size_t) n] = ! releasedUnderPedal[(size_t) n];
+            const bool lifted = pedal && ! down;
+            pedal = down;
+            if (lifted)
+                liftPedal (sostenuto, m.getChannel(), t, output);
+            if (sostenuto && lifted)
+                caughtBySostenuto.fill (false);
+            continue;
+        }
+
         if (! m.isNoteOnOrOff())
         {
+            if (m.isAllNotesOff() || m.isAllSoundOff())
+            {
+                sustainDown = sostenutoDown = false;
+                releasedUnderPedal.fill (false);
+                caughtBySostenuto.fill (false);
+            }
             output.addEvent (meta.data, meta.numBytes, t);
             continue;
         }
 
         const int n = m.getNoteNumber();
-        monoNoteStack.erase (std::remove (monoNoteStack.begin(), monoNoteStack.end(), n), monoNoteStack.end());
-
         if (m.isNoteOn())
         {
+            monoNoteStack.erase (std::remove (monoNoteStack.begin(), monoNoteStack.end(), n), monoNoteStack.end());
+            releasedUnderPedal[(size_t) n] = false;
             monoNoteStack.push_back (n);
             monoNoteVelocities[(size_t) n] = (float) m.getVelocity() / 127.0f;
             const int velocity = juce::jlimit (0, 127, juce::roundToInt (monoNoteVelocities[(size_t) n] * 127.0f));
             output.addEvent (juce::MidiMessage::noteOn (m.getChannel(), n, (juce::uint8) velocity), t);
             soundingChannel = m.getChannel();
         }
-        else if (monoNoteStack.empty())
+        else if (std::find (monoNoteStack.begin(), monoNoteStack.end(), n) == monoNoteStack.end())
         {
-            // The voice plays n, started on the channel of the last note-on it was given; a
-            // note-off on another channel would not reach it.
-            output.addEvent (juce::MidiMessage::noteOff (soundingChannel, n, (juce::uint8) 0), t);
+            release (n, m.getChannel(), t, output);   // a key the stack no longer holds: as before
+        }
+        else if (sustainDown || (sostenutoDown && caughtBySostenuto[(size_t) n]))
+        {
+            releasedUnderPedal[(size_t) n] = true;   // stays, and keeps sounding if it is the voice's
         }
         else
         {
-            const int previous = monoNoteStack.back();
-            const int velocity = juce::jmax (0, juce::roundToInt (juce::jmin (1.0f, monoNoteVelocities[(size_t) previous]) * 127.0f));
-            output.addEvent (juce::MidiMessage::noteOn (m.getChannel(), previous, (juce::uint8) juce::jmin (127, velocity)), t);
-            soundingChannel = m.getChannel();
+            release (n, m.getChannel(), t, output);
         }
     }
 }

@@ -9,7 +9,9 @@ namespace velmora
 {
 
 /** The mono stage: keeps the held keys, oldest first, so that releasing the newest hands the
-    single voice back to the one before, legato (as a note-on the voice takes over). */
+    single voice back to the one before, legato (as a note-on the voice takes over). A key
+    released under the sustain pedal (or under sostenuto that caught it) stays in the stack until
+    that pedal is lifted, so legato follows what sounds. */
 class MonoNoteStack
 {
 public:
@@ -23,7 +25,13 @@ public:
     const std::vector<int>& getStack() const noexcept { return monoNoteStack; }
 
 private:
+    void release (int note, int channel, int at, juce::MidiBuffer& output);
+    void handBack (int channel, int at, juce::MidiBuffer& output);
+    void liftPedal (bool sostenuto, int channel, int at, juce::MidiBuffer& output);
+
     std::vector<int> monoNoteStack;
+    bool sustainDown = false, sostenutoDown = false;
+    std::array<bool, 128> releasedUnderPedal {}, caughtBySostenuto {};
     std::array<float, 128> monoNoteVelocities {};
     int soundingChannel = 1;   // channel of the last note-on sent to the voice
 };

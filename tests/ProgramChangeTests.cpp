@@ -1,0 +1,112 @@
+// MIDI program changes pick factory presets at a block boundary, while the instance's switch
+// allows them; the switch belongs to the instance, not to its sounds.
+
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace
+{
+juce::MidiBuffer one (const juce::MidiMessage& m, int at = 0)
+{
+    juce::MidiBuffer b;
+    b.addEvent (m, at);
+    return b;
+}
+
+juce::MemoryBlock stateOf (VelmoraSynthAudioProcessor& proc)
+{
+    juce::MemoryBlock b;
+    proc.getStateInformation (b);
+    return b;
+}
+}
+
+TEST (ProgramChanges, PickFactoryPresetsBetweenBlocks)
+{
+    ProcessorRig rig;
+    EXPECT_TRUE (rig.proc.getMidiProgramChangesEnabled());
+
+    struct Case { const char* what; juce::MidiBuffer midi; int expected; };
+    juce::MidiBuffer twoInOneBlock;
+    twoInOneBlock.addEvent (juce::MidiMessage::programChange (1, 7), 10);
+    twoInOneBlock.addEvent (juce::MidiMessage::programChange (2, 9), 20);
+    juce::MidiBuffer withBank;
+    withBank.addEvent (juce::MidiMessage::controllerEvent (1, 0, 3), 0);
+    withBank.addEvent (juce::MidiMessage::controllerEvent (1, 32, 1), 0);
+    withBank.addEvent (juce::MidiMessage::programChange (1, 12), 0);
+    const Case cases[] = {
+        { "a program change", one (juce::MidiMessage::programChange (1, 5)), 5 },
+        { "the last of a block wins", twoInOneBlock, 9 },
+        { "the last factory preset", one (juce::MidiMessage::programChange (16, 51)), 51 },
+        { "beyond the factory presets: ignored", one (juce::MidiMessage::programChange (1, 52)), 51 },
+        { "bank select is ignored without harm", withBank, 12 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.block (c.midi);
+        rig.proc.applyPendingProgramChange();   // the message thread's turn
+        EXPECT_EQ (rig.proc.getCurrentProgram(), c.expected);
+        EXPECT_EQ (rig.proc.getParameterState().state["currentPreset"].toString(), juce::String (c.expected));
+    }
+
+    // Nothing changes on the audio thread itself: the program waits for the message thread.
+    rig.block (one (juce::MidiMessage::programChange (1, 2)));
+    EXPECT_EQ (rig.proc.getCurrentProgram(), 12);
+    rig.proc.applyPendingProgramChange();
+    EXPECT_EQ (rig.proc.getCurrentProgram(), 2);
+    rig.proc.applyPendingProgramChange();   // taken once
+    EXPECT_EQ (rig.proc.getCurrentProgram(), 2);
+
+    // Switched off, they are ignored, and one noted before the switch is dropped.
+    rig.block (one (juce::MidiMessage::programChange (1, 4)));
+    rig.proc.setMidiProgramChangesEnabled (false);
+    rig.block (one (juce::MidiMessage::programChange (1, 6)));
+    rig.proc.applyPendingProgramChange();
+    EXPECT_EQ (rig.proc.getCurrentProgram(), 2);
+}
+
+TEST (ProgramChanges, TheSwitchBelongsToTheInstance)
+{
+    const auto root = juce::File::createTempFile ("halcyra-programs");
+    root.createDirectory();
+    const auto previous = velmora::UserPresetFile::dataRoot();
+    velmora::UserPresetFile::setDataRootOverride (root);
+    {
+        VelmoraSynthAudioProcessor proc { offline };
+
+        // Host state keeps it both ways.
+        proc.setMidiProgramChangesEnabled (false);
+        const auto off = stateOf (proc);
+        VelmoraSynthAudioProcessor other { offline };
+        other.setStateInformation (off.getData(), (int) off.getSize());
+        EXPECT_FALSE (other.getMidiProgramChangesEnabled());
+        other.setMidiProgramChangesEnabled (true);
+        const auto on = stateOf (other);
+        proc.setStateInformation (on.getData(), (int) on.getSize());
+        EXPECT_TRUE (proc.getMidiProgramChangesEnabled());
+
+        // A state saved before the switch existed: off, as its host may send programs on load.
+        auto xml = juce::AudioProcessor::getXmlFromBinary (on.getData(), (int) on.getSize());
+        xml->removeAttribute ("midiProgramChanges");
+        juce::MemoryBlock older;
+        juce::AudioProcessor::copyXmlToBinary (*xml, older);
+        proc.setStateInformation (older.getData(), (int) older.getSize());
+        EXPECT_FALSE (proc.getMidiProgramChangesEnabled());
+
+        // A user preset neither stores it nor changes it.
+        proc.setMidiProgramChangesEnabled (true);
+        ASSERT_TRUE (proc.saveUserPreset ("Mine"));
+        EXPECT_FALSE (proc.getUserPresetStoreFile().loadFileAsString().contains ("midiProgramChanges"));
+        proc.setMidiProgramChangesEnabled (false);
+        proc.loadUserPreset (proc.findUserPresetIndexByName ("Mine"));
+        EXPECT_FALSE (proc.getMidiProgramChangesEnabled());
+        proc.setCurrentProgram (3);
+        EXPECT_FALSE (proc.getMidiProgramChangesEnabled());
+    }
+    velmora::UserPresetFile::setDataRootOverride (previous);
+    root.deleteRecursively();
+}
