@@ -16,6 +16,22 @@ juce::String factoryBankOf (int index)
                                                                    : juce::String ("A");
 }
 
+/** The bytes that decoded, written whole through a temporary file beside `destination`; a copy
+    that cannot be written completely leaves nothing behind. */
+bool writeArtworkCopy (const juce::File& destination, const juce::MemoryBlock& bytes)
+{
+    juce::TemporaryFile temporary (destination);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.getFile().getSize() == (juce::int64) bytes.getSize() && temporary.overwriteTargetFileWithTemporary();
+}
+
 int targetPosition (const juce::String& parameterId)
 {
     const auto& choices = VelmoraSynthAudioProcessor::getMotionTargetChoicesInternal();
@@ -210,17 +226,31 @@ void VelmoraSynthAudioProcessorEditor::syncMotionRoutingControls()
 //==============================================================================
 void VelmoraSynthAudioProcessorEditor::refreshCustomArtwork()
 {
-    customArtwork = {};
     const auto path = processor.getParameterState().state["customArtworkPath"].toString().trim();
+    clearArtButton.setEnabled (path.isNotEmpty());   // a dead path stays clearable
+    if (path == artworkPath && (customArtwork.isValid() || artworkLoader.isLoading()))
+        return;   // shown or on its way: a change of preset need not read it again
+
+    artworkPath = path;
+    artworkLoader.cancel();
+    showArtwork ({});
     if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
-    {
-        const juce::File file (path);
-        if (file.existsAsFile())
-            customArtwork = juce::ImageFileFormat::loadFrom (file);
-    }
-    clearArtButton.setEnabled (customArtwork.isValid() || path.isNotEmpty());
+        artworkLoader.load (juce::File (path), [this] (velmora::ArtworkFile::Result result) { showArtwork (result.image); });
+}
+
+void VelmoraSynthAudioProcessorEditor::showArtwork (const juce::Image& image)
+{
+    customArtwork = image;
     backgroundCache = {};   // the artwork is one of its layers
     repaint();
+}
+
+bool VelmoraSynthAudioProcessorEditor::waitForArtwork (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    auto left = [deadline] { return (int) juce::jmax<juce::int64> (0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
+    const bool chosenDone = chosenArtworkLoader.waitForPending (left());
+    return artworkLoader.waitForPending (left()) && chosenDone;
 }
 
 void VelmoraSynthAudioProcessorEditor::promptLoadCustomArtwork()
@@ -247,7 +277,14 @@ void VelmoraSynthAudioProcessorEditor::storeChosenArtwork (const juce::File& cho
     if (chosen == juce::File() || ! chosen.exists() || chosen.isDirectory())
         return;
 
-    if (! juce::ImageFileFormat::loadFrom (chosen).isValid())
+    chosenArtworkLoader.load (chosen, [this, chosen] (velmora::ArtworkFile::Result result) {
+        keepChosenArtwork (chosen, std::move (result));
+    }, true);
+}
+
+void VelmoraSynthAudioProcessorEditor::keepChosenArtwork (const juce::File& chosen, velmora::ArtworkFile::Result result)
+{
+    if (! result.ok())
     {
         if (reportArtworkLoadFailure)
             reportArtworkLoadFailure();
@@ -269,16 +306,13 @@ void VelmoraSynthAudioProcessorEditor::storeChosenArtwork (const juce::File& cho
     if (artworkFolder.createDirectory())
     {
         const auto destination = artworkFolder.getChildFile (juce::File::createLegalFileName (chosen.getFileName()));
-        if (destination == chosen)
-            path = destination.getFullPathName();   // chosen from the Artwork folder itself
-        else
-        {
-            destination.deleteFile();
-            if (chosen.copyFileTo (destination))
-                path = destination.getFullPathName();
-        }
+        if (destination == chosen || writeArtworkCopy (destination, result.bytes))
+            path = destination.getFullPathName();   // (chosen from the Artwork folder itself: kept as it is)
     }
 
     processor.setCustomArtworkPath (path);
-    refreshCustomArtwork();
+    artworkLoader.cancel();
+    artworkPath = processor.getParameterState().state["customArtworkPath"].toString();
+    clearArtButton.setEnabled (true);
+    showArtwork (result.image);   // what was just decoded: no need to read the copy back
 }
