@@ -90,6 +90,10 @@ bool readPngHeader (png_structp png, png_infop info, PngShape& shape)
     png_set_user_limits (png, (png_uint_32) ArtworkFile::maxSide, (png_uint_32) ArtworkFile::maxSide);
     png_set_chunk_cache_max (png, maxPngCachedChunks);
     png_set_chunk_malloc_max (png, maxPngChunkBytes);
+    // Only IHDR, PLTE, tRNS, IDAT and IEND matter here; every other chunk is skipped unread. (A
+    // text chunk over the size limit is only warned about, and libpng then allocates its whole
+    // declared length: a 95-byte file asked for 1.9 GB.)
+    png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info (png, info);
 
     png_set_expand (png);          // palette to RGB, low bit depths to 8, tRNS to alpha
