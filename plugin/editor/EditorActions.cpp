@@ -4,6 +4,7 @@
 
 #include "plugin/PluginEditor.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/SafeFileWrite.h"
 
 namespace
 {
@@ -14,22 +15,6 @@ juce::String factoryBankOf (int index)
     const auto& presets = velmora::getFactoryPresets();
     return juce::isPositiveAndBelow (index, (int) presets.size()) ? velmora::sanitiseFactoryBankId (presets[(size_t) index].bankId)
                                                                    : juce::String ("A");
-}
-
-/** The bytes that decoded, written whole through a temporary file beside `destination`; a copy
-    that cannot be written completely leaves nothing behind. */
-bool writeArtworkCopy (const juce::File& destination, const juce::MemoryBlock& bytes)
-{
-    juce::TemporaryFile temporary (destination);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.getFile().getSize() == (juce::int64) bytes.getSize() && temporary.overwriteTargetFileWithTemporary();
 }
 
 int targetPosition (const juce::String& parameterId)
@@ -306,8 +291,10 @@ void VelmoraSynthAudioProcessorEditor::keepChosenArtwork (const juce::File& chos
     if (artworkFolder.createDirectory())
     {
         const auto destination = artworkFolder.getChildFile (juce::File::createLegalFileName (chosen.getFileName()));
-        if (destination == chosen || writeArtworkCopy (destination, result.bytes))
-            path = destination.getFullPathName();   // (chosen from the Artwork folder itself: kept as it is)
+        // The bytes that decoded, written whole (the chosen file may have changed since); a copy
+        // chosen from the Artwork folder itself is kept as it is.
+        if (destination == chosen || velmora::SafeFileWrite::replace (destination, result.bytes.getData(), result.bytes.getSize()).wasOk())
+            path = destination.getFullPathName();
     }
 
     processor.setCustomArtworkPath (path);
