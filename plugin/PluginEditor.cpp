@@ -181,6 +181,9 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
 
 VelmoraSynthAudioProcessorEditor::~VelmoraSynthAudioProcessorEditor()
 {
+    // No picture arrives for a window that is going.
+    artworkLoader.cancel();
+    chosenArtworkLoader.cancel();
     // No child may draw with a look and feel that is being destroyed.
     setLookAndFeel (nullptr);
 }

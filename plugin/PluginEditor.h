@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "editor/ArtworkLoader.h"
 #include "editor/HalcyraLookAndFeel.h"
 #include "editor/MotionDisplay.h"
 
@@ -45,6 +46,11 @@ public:
 
     const juce::Image& getCustomArtwork() const noexcept { return customArtwork; }
 
+    /** The artwork is read off the message thread and shown when it is ready. This waits up to
+        `timeoutMs` for a read under way and shows its outcome now (for tests, and for tools that
+        paint the window once); true when nothing is left pending. */
+    bool waitForArtwork (int timeoutMs = 30000);
+
     /** Replaces the decoded pictures (an invalid image stands for one that did not decode), so
         that tests can paint the window as it looks when a picture fails. */
     void replacePictures (const juce::Image& wave, const juce::Image& faceplate, const juce::Image& keyedLogoImage)
@@ -88,6 +94,8 @@ private:
     void deletePreset();
     void showStoreResult (const juce::String& title, const juce::String& what, const juce::Result& result);
     void storeChosenArtwork (const juce::File& chosen);
+    void keepChosenArtwork (const juce::File& chosen, velmora::ArtworkFile::Result);
+    void showArtwork (const juce::Image&);
     void afterSoundChange();
 
     // Painting.
@@ -123,6 +131,9 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
 
     std::unique_ptr<juce::FileChooser> artworkChooser;
+    ArtworkLoader artworkLoader;        // the picture the state names
+    ArtworkLoader chosenArtworkLoader;  // a picture chosen through ART, checked before it is kept
+    juce::String artworkPath;           // the path customArtwork (or the read under way) is of
 
     juce::Image waveImage, faceplateImage, keyedLogo, customArtwork;
     juce::Image backgroundCache;   // the fixed layers, painted once (see paint)

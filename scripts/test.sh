@@ -18,8 +18,8 @@ if [ -z "${HALCYRA_SKIP_SANITIZERS:-}" ]; then
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DHALCYRA_SANITIZE=ON -DHALCYRA_BUILD_BENCH=OFF
   fi
-  cmake --build "$SAN_DIR" --target halcyra_tests halcyra_store_writer \
-    fuzz_datagram fuzz_state fuzz_preset_file fuzz_midi_file fuzz_motion_log
+  cmake --build "$SAN_DIR" --target halcyra_tests halcyra_store_writer halcyra_artwork_opener \
+    fuzz_datagram fuzz_state fuzz_preset_file fuzz_midi_file fuzz_motion_log fuzz_artwork
   export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$SAN_DIR" && ctest --output-on-failure -j2 "$@") || status=$?
 fi

@@ -64,6 +64,7 @@ protected:
     {
         processor->setCustomArtworkPath (file.getFullPathName());
         reopen();
+        editor->waitForArtwork();   // read off the message thread
     }
 
     juce::File root, previousRoot;

@@ -402,6 +402,7 @@ TEST_F (Editor, ArtworkIsCopiedShownAndCleared)
         ASSERT_TRUE (pending != nullptr);
         pending (file);
         pending = nullptr;
+        EXPECT_TRUE (editor->waitForArtwork());   // read off the message thread
     };
     auto storedPath = [&] { return processor->getParameterState().state["customArtworkPath"].toString(); };
 
@@ -456,6 +457,7 @@ TEST_F (Editor, ArtworkIsCopiedShownAndCleared)
     elsewhere.deleteFile();
     close();
     open();
+    EXPECT_TRUE (editor->waitForArtwork());
     EXPECT_FALSE (editor->getCustomArtwork().isValid());
     EXPECT_TRUE (button ("Clear Art").isEnabled());
 }

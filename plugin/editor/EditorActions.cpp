@@ -4,6 +4,7 @@
 
 #include "plugin/PluginEditor.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/SafeFileWrite.h"
 
 namespace
 {
@@ -210,17 +211,31 @@ void VelmoraSynthAudioProcessorEditor::syncMotionRoutingControls()
 //==============================================================================
 void VelmoraSynthAudioProcessorEditor::refreshCustomArtwork()
 {
-    customArtwork = {};
     const auto path = processor.getParameterState().state["customArtworkPath"].toString().trim();
+    clearArtButton.setEnabled (path.isNotEmpty());   // a dead path stays clearable
+    if (path == artworkPath && (customArtwork.isValid() || artworkLoader.isLoading()))
+        return;   // shown or on its way: a change of preset need not read it again
+
+    artworkPath = path;
+    artworkLoader.cancel();
+    showArtwork ({});
     if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
-    {
-        const juce::File file (path);
-        if (file.existsAsFile())
-            customArtwork = juce::ImageFileFormat::loadFrom (file);
-    }
-    clearArtButton.setEnabled (customArtwork.isValid() || path.isNotEmpty());
+        artworkLoader.load (juce::File (path), [this] (velmora::ArtworkFile::Result result) { showArtwork (result.image); });
+}
+
+void VelmoraSynthAudioProcessorEditor::showArtwork (const juce::Image& image)
+{
+    customArtwork = image;
     backgroundCache = {};   // the artwork is one of its layers
     repaint();
+}
+
+bool VelmoraSynthAudioProcessorEditor::waitForArtwork (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    auto left = [deadline] { return (int) juce::jmax<juce::int64> (0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
+    const bool chosenDone = chosenArtworkLoader.waitForPending (left());
+    return artworkLoader.waitForPending (left()) && chosenDone;
 }
 
 void VelmoraSynthAudioProcessorEditor::promptLoadCustomArtwork()
@@ -247,7 +262,14 @@ void VelmoraSynthAudioProcessorEditor::storeChosenArtwork (const juce::File& cho
     if (chosen == juce::File() || ! chosen.exists() || chosen.isDirectory())
         return;
 
-    if (! juce::ImageFileFormat::loadFrom (chosen).isValid())
+    chosenArtworkLoader.load (chosen, [this, chosen] (velmora::ArtworkFile::Result result) {
+        keepChosenArtwork (chosen, std::move (result));
+    }, true);
+}
+
+void VelmoraSynthAudioProcessorEditor::keepChosenArtwork (const juce::File& chosen, velmora::ArtworkFile::Result result)
+{
+    if (! result.ok())
     {
         if (reportArtworkLoadFailure)
             reportArtworkLoadFailure();
@@ -269,16 +291,15 @@ void VelmoraSynthAudioProcessorEditor::storeChosenArtwork (const juce::File& cho
     if (artworkFolder.createDirectory())
     {
         const auto destination = artworkFolder.getChildFile (juce::File::createLegalFileName (chosen.getFileName()));
-        if (destination == chosen)
-            path = destination.getFullPathName();   // chosen from the Artwork folder itself
-        else
-        {
-            destination.deleteFile();
-            if (chosen.copyFileTo (destination))
-                path = destination.getFullPathName();
-        }
+        // The bytes that decoded, written whole (the chosen file may have changed since); a copy
+        // chosen from the Artwork folder itself is kept as it is.
+        if (destination == chosen || velmora::SafeFileWrite::replace (destination, result.bytes.getData(), result.bytes.getSize()).wasOk())
+            path = destination.getFullPathName();
     }
 
     processor.setCustomArtworkPath (path);
-    refreshCustomArtwork();
+    artworkLoader.cancel();
+    artworkPath = processor.getParameterState().state["customArtworkPath"].toString();
+    clearArtButton.setEnabled (true);
+    showArtwork (result.image);   // what was just decoded: no need to read the copy back
 }

@@ -62,6 +62,8 @@ int main (int argc, char** argv)
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    if (auto* window = dynamic_cast<VelmoraSynthAudioProcessorEditor*> (editor.get()))
+        window->waitForArtwork();   // read off the message thread; the picture is wanted in this one paint
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (out);
