@@ -1,4 +1,5 @@
 #include "render/OfflineRenderer.h"
+#include "render/WavFile.h"
 #include "TestHelpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
