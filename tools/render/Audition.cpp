@@ -108,7 +108,7 @@ namespace
 
     juce::String sizeText (juce::int64 bytes)
     {
-        return juce::String ((double) bytes / (1 << 30), 2) + " GB";
+        return juce::File::descriptionOfSizeInBytes (bytes);
     }
 
     /** Hidden temporary files of ours (".NN-name_temp….wav" or .png) that a killed run left. */

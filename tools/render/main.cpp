@@ -249,6 +249,8 @@ int run (int argc, char** argv)
                          + juce::String ((int) halcyra::maxRenderSeconds) + " s");
 
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (auditionPath);
+        std::cout << "auditioning into " << folder.getFullPathName() << ": at most "
+                  << halcyra::estimateAuditionBytes (options) << " bytes" << std::endl;
         std::vector<halcyra::AuditionResult> results;
         if (! halcyra::auditionFactoryPresets (folder, options, results, error))
             return fail (error);
