@@ -164,7 +164,7 @@ int main (int argc, char** argv)
         return fail ("no parameter blocks found in " + file.getFullPathName() + " (has JUCE's Turtle changed?); left unchanged");
     if (blocksFound != (int) velmora::parameterSpecs().size())
         return fail (file.getFullPathName() + " describes " + juce::String (blocksFound) + " of the "
-                     + juce::String ((int) velmora::parameterSpecs().size()) + " parameters: cut short? Left unchanged (rebuild the LV2 target)");
+                     + juce::String ((int) velmora::parameterSpecs().size()) + " parameters (cut short?); left unchanged (rebuild the LV2 target)");
     if (! askForInputBuffer (out))
         return fail ("no MIDI input port in " + file.getFullPathName() + " (cut short, or has JUCE's Turtle changed?); left unchanged");
 

@@ -106,11 +106,6 @@ namespace
         return folder;
     }
 
-    juce::String sizeText (juce::int64 bytes)
-    {
-        return juce::File::descriptionOfSizeInBytes (bytes);
-    }
-
     /** Hidden temporary files of ours (".NN-name_temp….wav" or .png) that a killed run left. */
     void removeLeftoverTemporaries (const juce::File& folder)
     {
@@ -118,10 +113,7 @@ namespace
             if (f.hasFileExtension ("wav;png"))
                 f.deleteFile();
     }
-}
 
-namespace
-{
     /** The longest one preset's render can be, in samples: the phrase, then the tail given or
         the longest a sound may ring on. */
     juce::int64 longestRender (const AuditionOptions& options)
@@ -153,8 +145,8 @@ bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& op
                     + juce::String (sampleRate, 0) + " Hz, " + juce::String (options.bits) + " bits";
     if (needed > maxAuditionBytes && ! options.allowLarge)
     {
-        error = "the audition would write up to " + sizeText (needed) + " (" + what + "), more than the "
-              + sizeText (maxAuditionBytes) + " limit: pass --allow-large to write it anyway, or use a shorter file, "
+        error = "the audition would write up to " + juce::File::descriptionOfSizeInBytes (needed) + " (" + what + "), more than the "
+              + juce::File::descriptionOfSizeInBytes (maxAuditionBytes) + " limit: pass --allow-large to write it anyway, or use a shorter file, "
                 "a shorter --tail, a lower --rate or fewer --bits";
         return false;
     }
@@ -162,7 +154,7 @@ bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& op
     const auto free = volume.getBytesFreeOnVolume();
     if (needed > free)
     {
-        error = "the audition would write up to " + sizeText (needed) + " (" + what + "), but only " + sizeText (free)
+        error = "the audition would write up to " + juce::File::descriptionOfSizeInBytes (needed) + " (" + what + "), but only " + juce::File::descriptionOfSizeInBytes (free)
               + " are free on the volume of " + volume.getFullPathName();
         return false;
     }

@@ -61,7 +61,6 @@ bool parseNumber (const juce::String& text, double lo, double hi, double& out)
 
 int run (int argc, char** argv)
 {
-
     juce::String midiPath, motionPath, presetText, statePath, auditionPath, outPath = "halcyra-render.wav";
     double rate = 48000.0, block = 512.0, tail = 4.0, bpm = 0.0, seed = -1.0, bits = 32.0;
     bool tailGiven = false, outGiven = false, allowLarge = false;
