@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 #include <new>
 
@@ -44,6 +45,11 @@ const char* usage =
     "  --list-parameters      print every parameter (index, ID, name, range, default, choices)\n"
     "  --version              print the version\n"
     "  -h, --help             this text\n";
+
+// Ctrl-C or a kill ends a render between blocks, so its temporary file is removed like any
+// other failure's.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop (int) { stopRequested = 1; }
 
 int fail (const juce::String& message, int code = 2)
 {
@@ -299,7 +305,14 @@ int run (int argc, char** argv)
     if (! wav.open (error))
         return fail (error);
     halcyra::StatsMeter meter;
+    std::signal (SIGINT, requestStop);
+    std::signal (SIGTERM, requestStop);
     const bool complete = renderer.renderInto (std::move (events), total, [&] (const juce::AudioBuffer<float>& rendered, int n) {
+        if (stopRequested != 0)
+        {
+            error = "stopped before the render was complete; " + outFile.getFullPathName() + " was not written";
+            return false;
+        }
         meter.add (rendered, n);
         return wav.write (rendered, n, error);
     });
