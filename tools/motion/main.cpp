@@ -144,12 +144,12 @@ juce::String restFrame()
 }
 
 /** What a datagram does to the plug-in's motion record, read as the plug-in reads it: its first
-    MotionReceiver::maxDatagramBytes bytes, nothing more. */
-juce::String describeDatagram (const char* bytes, size_t length)
+    MotionReceiver::maxDatagramBytes bytes, nothing more, into a record that keeps what earlier
+    datagrams set (a datagram of four values leaves the left gate as it was). */
+juce::String describeDatagram (const char* bytes, size_t length, velmora::AtomicMotionState& record)
 {
     if (length == 0)
         return "ignored (empty)";
-    velmora::AtomicMotionState record;
     const auto read = juce::jmin (length, (size_t) velmora::MotionReceiver::maxDatagramBytes);
     if (! velmora::applyMotionDatagram (bytes, read, record))
         return "ignored (fewer than four values)";
@@ -281,6 +281,7 @@ int listen (int port, int count, double seconds)
     const auto start = std::chrono::steady_clock::now();
     int received = 0;
     juce::int64 dropped = 0;
+    velmora::AtomicMotionState record;   // as a plug-in instance starts: both hands at rest
     {
         Receiver receiver (fd, start);
         while (count <= 0 || received < count)
@@ -314,7 +315,7 @@ int listen (int port, int count, double seconds)
                 std::cout << juce::String (a.seconds, 3) << " s  from " << fromText << ":" << ntohs (a.from.sin_port) << "  "
                           << (int) a.size << " bytes" << (cut ? " (the plug-in reads the first " + juce::String ((int) a.read.size()) + ")" : juce::String())
                           << "  \"" << shown << (cut ? "\"…" : "\"") << "\n"
-                          << "          -> " << describeDatagram (a.read.data(), a.read.size()) << "\n";
+                          << "          -> " << describeDatagram (a.read.data(), a.read.size(), record) << "\n";
             }
             std::cout.flush();
         }
