@@ -12,6 +12,7 @@ class MotionReceiver
 public:
     static constexpr int defaultPort = 7001;
     static constexpr int maxDatagramsPerBlock = 1024;   // a flood never holds the audio thread
+    static constexpr int maxDatagramBytes = 511;        // read of each datagram; a longer one is cut
 
     /** The product always listens on 7001; tests may name another port. */
     explicit MotionReceiver (int portToBind = defaultPort) noexcept : port (portToBind) {}
@@ -35,7 +36,7 @@ private:
     const int port;
     int socketDescriptor = -1;
     AtomicMotionState received;
-    char buffer[512] {};
+    char buffer[maxDatagramBytes + 1] {};
 
     MotionReceiver (const MotionReceiver&) = delete;
     MotionReceiver& operator= (const MotionReceiver&) = delete;

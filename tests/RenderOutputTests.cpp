@@ -1,4 +1,5 @@
 #include "render/OfflineRenderer.h"
+#include "render/WavFile.h"
 #include "TestHelpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -123,4 +124,102 @@ TEST (RenderOutput, RenderingUntilSilentStopsWhenTheReleaseHasDiedAway)
         // It ends quiet: the last half second is below −80 dBFS.
         EXPECT_LT (audio.getMagnitude (0, audio.getNumSamples() - 12000, 12000), 1.0e-4f);
     }
+}
+
+namespace
+{
+juce::MemoryBlock fileBytes (const juce::File& f)
+{
+    juce::MemoryBlock m;
+    f.loadFileAsData (m);
+    return m;
+}
+}
+
+TEST (RenderOutput, SixteenBitsWrittenInBlocksCarryOneDitherSequenceChannelAfterChannel)
+{
+    // The dither sequence files have always had: one generator, every sample of channel 0 and
+    // then of channel 1, two draws a sample. Written whole, in stretches or block by block (the
+    // renderer's way), the file must be that one, byte for byte.
+    TempFolder tmp;
+    const int samples = 100000;   // past writeWav's stretch of 65536
+    const auto audio = quietSine (2, samples, 0.2f);
+
+    auto dithered = audio;
+    juce::Random random (0x4861);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < samples; ++i)
+        {
+            const float first = random.nextFloat();
+            const float second = random.nextFloat();
+            dithered.getWritePointer (ch)[i] += (1.0f / 32768.0f) * (first - second);
+        }
+    const auto expectedFile = tmp.folder.getChildFile ("expected.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (expectedFile), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (dithered, 0, samples));
+    }
+    const auto expected = fileBytes (expectedFile);
+    const size_t header = 104;
+    ASSERT_EQ (expected.getSize(), header + (size_t) samples * 4);
+
+    juce::String error;
+    const auto whole = tmp.folder.getChildFile ("whole.wav");
+    ASSERT_TRUE (halcyra::writeWav (whole, audio, 48000.0, error, 16)) << error;
+
+    const auto blocks = tmp.folder.getChildFile ("blocks.wav");
+    {
+        halcyra::WavFileWriter out (blocks, 48000.0, 2, 16, samples);
+        ASSERT_TRUE (out.open (error)) << error;
+        for (int start = 0; start < samples; start += 300)
+        {
+            const int n = std::min (300, samples - start);
+            const juce::AudioBuffer<float> part (const_cast<float* const*> (audio.getArrayOfReadPointers()), 2, start, n);
+            ASSERT_TRUE (out.write (part, n, error)) << error;
+        }
+        ASSERT_TRUE (out.finish (error)) << error;
+    }
+
+    for (const auto& f : { whole, blocks })
+    {
+        SCOPED_TRACE (f.getFileName());
+        const auto got = fileBytes (f);
+        ASSERT_EQ (got.getSize(), expected.getSize());
+        EXPECT_EQ (std::memcmp (static_cast<const char*> (got.getData()) + header,
+                                static_cast<const char*> (expected.getData()) + header, (size_t) samples * 4), 0);
+    }
+}
+
+TEST (RenderOutput, AWriteThatDoesNotFinishLeavesTheFolderAsItWas)
+{
+    struct Case { const char* what; int blocksWritten; bool targetExists; };
+    for (const auto& c : { Case { "abandoned before any sample", 0, false }, Case { "abandoned midway", 3, false },
+                           Case { "abandoned midway over an older file", 3, true } })
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder tmp;
+        const auto target = tmp.folder.getChildFile ("out.wav");
+        if (c.targetExists)
+            ASSERT_TRUE (target.replaceWithText ("an older render"));
+        {
+            juce::String error;
+            halcyra::WavFileWriter out (target, 48000.0, 2, 16, 4800);
+            ASSERT_TRUE (out.open (error)) << error;
+            const auto block = quietSine (2, 512, 0.1f);
+            for (int b = 0; b < c.blocksWritten; ++b)
+                ASSERT_TRUE (out.write (block, 512, error)) << error;
+        }   // destroyed unfinished, as when a render fails or throws
+
+        const auto left = tmp.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        ASSERT_EQ (left.size(), c.targetExists ? 1 : 0);
+        if (c.targetExists)
+            EXPECT_EQ (target.loadFileAsString(), "an older render");
+    }
+
+    TempFolder tmp;
+    juce::String error;
+    EXPECT_FALSE (halcyra::writeWav (tmp.folder.getChildFile ("no/such/folder/out.wav"), quietSine (2, 10, 0.1f), 48000.0, error, 16));
+    EXPECT_TRUE (error.contains ("folder does not exist")) << error;
 }

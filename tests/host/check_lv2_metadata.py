@@ -48,6 +48,12 @@ for row in rows:
 if choices_checked < 8:
     failures.append(f"only {choices_checked} choice parameters had scale points to check")
 
+# The MIDI input asks the host for a buffer that holds the largest burst the plug-in takes in one
+# block (about 8 300 events of 24 bytes); JUCE's own 14 024 bytes hold about 585.
+m = re.search(r'a lv2:InputPort , atom:AtomPort ;\s*rsz:minimumSize (\d+) ;(.*?)\]', dsp, re.S)
+if not m or 'midi:MidiEvent' not in m.group(2) or int(m.group(1)) < 8300 * 24:
+    failures.append(f"the MIDI input port asks for {m.group(1) if m else 'no'} bytes, fewer than 8300 events of 24 bytes")
+
 # lv2_validate prints each problem as 'error: ...' followed by indented detail lines; it exits 0
 # whatever it finds, so its output is read.
 out = subprocess.run(['lv2_validate'] + sorted(glob.glob(f"{bundle}/*.ttl")),

@@ -2,6 +2,7 @@
 # Plays the built plug-in binaries in real hosts, headless.
 #   run_host_test.sh lv2-metadata  LV2_DIR RENDER_BIN
 #   run_host_test.sh jalv-lv2      LV2_DIR
+#   run_host_test.sh jalv-lv2-burst LV2_DIR
 #   run_host_test.sh ardour-vst3   VST3_DIR
 #   run_host_test.sh ardour-lv2    LV2_DIR
 # Every run works in its own temporary HOME, so no host configuration or cache of the user is
@@ -82,6 +83,29 @@ case "$1" in
     exec 3>&-
     cat "$WORK/play.log"
     "$PY" "$HERE/check_audio.py" "$OUT"
+    ;;
+
+  jalv-lv2-burst)
+    # 2 000 MIDI events in one 512-frame period through jalv, the last a note-on: the bundle's
+    # input buffer must hold them all (JUCE's default held about 585, and the note was lost).
+    # JACK's own MIDI port buffer at 512 frames holds about 2 700 three-byte events.
+    need jalv; need jackd
+    export LV2_PATH="$2"
+    export JACK_DEFAULT_SERVER="halcyra-burst-$$"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
+    JACK_PID=$!
+    for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+    FIFO="$WORK/stdin"; mkfifo "$FIFO"; exec 3<>"$FIFO"   # jalv exits when its stdin closes
+    stdbuf -oL jalv -x -n synth "$URI" < "$FIFO" > "$WORK/jalv.log" 2>&1 &
+    JALV=$!
+    for _ in $(seq 200); do jack_lsp "synth:" 2>/dev/null | grep -q . && break; sleep 0.05; done
+    OUT=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /audio/ && $1 ~ /out/ {print $1; exit}')
+    MIDI=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /midi/ {print $1; exit}')
+    [ -n "$OUT" ] && [ -n "$MIDI" ] || { echo "FAIL: jalv did not load $URI"; cat "$WORK/jalv.log"; exit 1; }
+    R=0; "$PY" -u "$HERE/jack_midi_burst.py" "$MIDI" "$OUT" 2000 || R=$?
+    kill -TERM $JALV 2>/dev/null; wait $JALV 2>/dev/null || true
+    exec 3>&-
+    exit $R
     ;;
 
   standalone-jack)
@@ -169,5 +193,5 @@ XML
     ;;
 
   *)
-    echo "usage: $0 lv2-metadata|jalv-lv2|standalone-jack|ardour-vst3|ardour-lv2|ardour-vst3-state|ardour-lv2-state ..." >&2; exit 2 ;;
+    echo "usage: $0 lv2-metadata|jalv-lv2|jalv-lv2-burst|standalone-jack|ardour-vst3|ardour-lv2|ardour-vst3-state|ardour-lv2-state ..." >&2; exit 2 ;;
 esac

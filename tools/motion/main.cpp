@@ -6,6 +6,7 @@
 //   listen  prints what arrives on the port (is the tracker reaching it?)
 
 #include "motion/MotionDatagram.h"
+#include "motion/MotionReceiver.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,10 +17,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <iostream>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -135,14 +143,118 @@ juce::String restFrame()
     return handText (rest.left) + "," + handText (rest.right);
 }
 
-/** What a datagram does to the plug-in's motion record, as the plug-in would read it. */
-juce::String describeDatagram (const char* bytes, size_t length)
+/** What a datagram does to the plug-in's motion record, read as the plug-in reads it: its first
+    MotionReceiver::maxDatagramBytes bytes, nothing more, into a record that keeps what earlier
+    datagrams set (a datagram of four values leaves the left gate as it was). */
+juce::String describeDatagram (const char* bytes, size_t length, velmora::AtomicMotionState& record)
 {
-    velmora::AtomicMotionState record;
-    if (! velmora::applyMotionDatagram (bytes, length, record))
+    if (length == 0)
+        return "ignored (empty)";
+    const auto read = juce::jmin (length, (size_t) velmora::MotionReceiver::maxDatagramBytes);
+    if (! velmora::applyMotionDatagram (bytes, read, record))
         return "ignored (fewer than four values)";
     const auto state = record.load();
     return "L " + handText (state.left) + "  R " + handText (state.right);
+}
+
+constexpr int receiveBufferWanted = 4 << 20;   // a burst of tens of thousands of datagrams waits in it
+constexpr size_t largestDatagram = 65507;      // the most an IPv4 UDP datagram can carry
+
+/** One datagram as it arrived: its true size, and the bytes the plug-in would read of it. */
+struct Arrival
+{
+    double seconds = 0.0;
+    size_t size = 0;
+    sockaddr_in from {};
+    std::string read;
+};
+
+/** Receives on its own thread, so that printing never keeps the socket waiting: a flood is
+    taken off the socket as fast as it comes and printed afterwards. */
+class Receiver
+{
+public:
+    Receiver (int socket, std::chrono::steady_clock::time_point startTime)
+        : fd (socket), start (startTime), thread ([this] { run(); }) {}
+
+    ~Receiver()
+    {
+        stopping = true;
+        thread.join();
+    }
+
+    /** Waits up to waitMs for arrivals and takes every one that has come. */
+    std::deque<Arrival> take (int waitMs)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        arrived.wait_for (lock, std::chrono::milliseconds (waitMs), [this] { return ! queue.empty(); });
+        return std::exchange (queue, {});
+    }
+
+    /** Arrivals dropped because the printing fell more than maxQueued behind. */
+    juce::int64 getDropped() const { return dropped; }
+
+private:
+    static constexpr size_t maxQueued = 200000;   // about 100 MB of waiting text at most
+
+    const int fd;
+    const std::chrono::steady_clock::time_point start;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<Arrival> queue;
+    std::atomic<bool> stopping { false };
+    std::atomic<juce::int64> dropped { 0 };
+    std::thread thread;
+
+    void run()
+    {
+        std::vector<char> buffer (largestDatagram + 1);
+        while (! stopping)
+        {
+            pollfd p { fd, POLLIN, 0 };
+            if (::poll (&p, 1, 50) <= 0)
+                continue;
+            for (;;)
+            {
+                Arrival a;
+                socklen_t fromLength = sizeof (a.from);
+                // MSG_TRUNC: the datagram's true length even if it were larger than the buffer.
+                const auto n = ::recvfrom (fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
+                                           reinterpret_cast<sockaddr*> (&a.from), &fromLength);
+                if (n < 0)
+                    break;
+                a.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+                a.size = (size_t) n;
+                a.read.assign (buffer.data(), juce::jmin (a.size, (size_t) velmora::MotionReceiver::maxDatagramBytes));
+                std::lock_guard<std::mutex> lock (mutex);
+                if (queue.size() < maxQueued)
+                    queue.push_back (std::move (a));
+                else
+                    ++dropped;
+                arrived.notify_one();
+            }
+        }
+    }
+};
+
+/** Asks for a receive buffer that holds a flood; says what the kernel granted. */
+juce::String enlargeReceiveBuffer (int fd)
+{
+    int size = receiveBufferWanted;
+    ::setsockopt (fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof (size));
+    int granted = 0;
+    socklen_t length = sizeof (granted);
+    ::getsockopt (fd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    if (granted < receiveBufferWanted)
+    {
+        // Past net.core.rmem_max only a privileged process may go.
+        ::setsockopt (fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof (size));
+        length = sizeof (granted);
+        ::getsockopt (fd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    }
+    // Linux reports twice what it counts as datagram space (the rest is its bookkeeping).
+    return "receive buffer " + juce::String (receiveBufferWanted) + " bytes asked, " + juce::String (granted) + " granted"
+         + (granted < receiveBufferWanted ? " (the system's limit: raise net.core.rmem_max for more)" : "");
 }
 
 /** Prints datagrams arriving on the port until count have come or the time is up. */
@@ -161,50 +273,59 @@ int listen (int port, int count, double seconds)
         return fail ("port " + juce::String (port) + " is in use: a Halcyra instance (or another program) holds it; "
                      "close it, or listen on the port the tracker is set to with --port");
     }
+    const auto bufferText = enlargeReceiveBuffer (fd);
 
-    std::cout << "listening on UDP port " << port << (count > 0 ? " for " + juce::String (count) + " datagrams" : juce::String())
-              << (seconds > 0.0 ? " for " + juce::String (seconds) + " s" : juce::String()) << std::endl;
+    std::cout << "listening on UDP port " << port << (count > 0 ? " for " + juce::String (count) + (count == 1 ? " datagram" : " datagrams") : juce::String())
+              << (seconds > 0.0 ? " for " + juce::String (seconds) + " s" : juce::String()) << " (" << bufferText << ")" << std::endl;
 
     const auto start = std::chrono::steady_clock::now();
     int received = 0;
-    char buffer[2048];
-    while (count <= 0 || received < count)
+    juce::int64 dropped = 0;
+    velmora::AtomicMotionState record;   // as a plug-in instance starts: both hands at rest
     {
-        int waitMs = 250;
-        const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        if (seconds > 0.0)
+        Receiver receiver (fd, start);
+        while (count <= 0 || received < count)
         {
-            if (elapsed >= seconds)
-                break;
-            waitMs = juce::jmin (waitMs, (int) std::ceil ((seconds - elapsed) * 1000.0));
-        }
-        pollfd p { fd, POLLIN, 0 };
-        if (::poll (&p, 1, waitMs) <= 0)
-            continue;
+            int waitMs = 250;
+            const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            if (seconds > 0.0)
+            {
+                if (elapsed >= seconds)
+                    break;
+                waitMs = juce::jmin (waitMs, (int) std::ceil ((seconds - elapsed) * 1000.0));
+            }
 
-        sockaddr_in from {};
-        socklen_t fromLength = sizeof (from);
-        const auto n = ::recvfrom (fd, buffer, sizeof (buffer), 0, reinterpret_cast<sockaddr*> (&from), &fromLength);
-        if (n < 0)
-            continue;
-        ++received;
+            for (const auto& a : receiver.take (waitMs))
+            {
+                if (count > 0 && received >= count)
+                    break;
+                ++received;
 
-        // Shown as text with anything unprintable escaped, so a garbled sender is visible as such.
-        juce::String shown;
-        for (ssize_t i = 0; i < n; ++i)
-        {
-            const auto c = (unsigned char) buffer[i];
-            shown << (c >= 32 && c < 127 ? juce::String::charToString ((juce::juce_wchar) c)
-                                         : "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2));
+                // Shown as text with anything unprintable escaped, so a garbled sender is visible as such.
+                juce::String shown;
+                for (const auto c : a.read)
+                {
+                    const auto u = (unsigned char) c;
+                    shown << (u >= 32 && u < 127 ? juce::String::charToString ((juce::juce_wchar) u)
+                                                 : "\\x" + juce::String::toHexString ((int) u).paddedLeft ('0', 2));
+                }
+                char fromText[INET_ADDRSTRLEN] = "?";
+                ::inet_ntop (AF_INET, &a.from.sin_addr, fromText, sizeof (fromText));
+                const bool cut = a.size > a.read.size();
+                std::cout << juce::String (a.seconds, 3) << " s  from " << fromText << ":" << ntohs (a.from.sin_port) << "  "
+                          << (int) a.size << " bytes" << (cut ? " (the plug-in reads the first " + juce::String ((int) a.read.size()) + ")" : juce::String())
+                          << "  \"" << shown << (cut ? "\"…" : "\"") << "\n"
+                          << "          -> " << describeDatagram (a.read.data(), a.read.size(), record) << "\n";
+            }
+            std::cout.flush();
         }
-        char fromText[INET_ADDRSTRLEN] = "?";
-        ::inet_ntop (AF_INET, &from.sin_addr, fromText, sizeof (fromText));
-        std::cout << juce::String (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 3)
-                  << " s  from " << fromText << ":" << ntohs (from.sin_port) << "  " << n << " bytes  \"" << shown << "\"\n"
-                  << "          -> " << describeDatagram (buffer, (size_t) n) << std::endl;
+        dropped = receiver.getDropped();
     }
     ::close (fd);
-    std::cout << received << " datagram" << (received == 1 ? "" : "s") << " received" << std::endl;
+    std::cout << received << " datagram" << (received == 1 ? "" : "s") << " received";
+    if (dropped > 0)
+        std::cout << " (" << dropped << " more arrived but were not shown: printing fell too far behind)";
+    std::cout << std::endl;
     return received > 0 ? 0 : 1;
 }
 

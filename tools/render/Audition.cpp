@@ -1,4 +1,6 @@
 #include "Audition.h"
+#include "WavFile.h"
+#include "WholeFile.h"
 
 #include "plugin/PluginProcessor.h"
 
@@ -87,11 +89,75 @@ std::vector<TimedMidi> makeAuditionPhrase (double sampleRate)
     return e;
 }
 
+namespace
+{
+    constexpr int spectrogramWidth = 640, spectrogramHeight = 240;
+
+    /** The most a spectrogram's PNG can take: its rows unfiltered and stored uncompressed, with
+        zlib's and PNG's framing. */
+    constexpr juce::int64 maxPngBytes = (juce::int64) spectrogramHeight * (1 + 3 * spectrogramWidth) * 1001 / 1000 + 4096;
+    constexpr juce::int64 maxPageBytes = 64 * 1024;
+
+    /** The nearest folder that exists: the one whose volume the audition will fill. */
+    juce::File existingFolderOf (juce::File folder)
+    {
+        while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+            folder = folder.getParentDirectory();
+        return folder;
+    }
+
+    /** Hidden temporary files of ours (".NN-name_temp….wav" or .png) that a killed run left. */
+    void removeLeftoverTemporaries (const juce::File& folder)
+    {
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, ".*_temp*"))
+            if (f.hasFileExtension ("wav;png"))
+                f.deleteFile();
+    }
+
+    /** The longest one preset's render can be, in samples: the phrase, then the tail given or
+        the longest a sound may ring on. */
+    juce::int64 longestRender (const AuditionOptions& options)
+    {
+        const auto phrase = options.phrase.empty() ? makeAuditionPhrase (options.sampleRate) : options.phrase;
+        const juce::int64 lastEvent = phrase.empty() ? 0 : phrase.back().sample;
+        const double tail = options.tailSeconds >= 0.0 ? options.tailSeconds : auditionMaxTailSeconds;
+        return lastEvent + 1 + (juce::int64) std::ceil (tail * options.sampleRate);
+    }
+}
+
+juce::int64 estimateAuditionBytes (const AuditionOptions& options)
+{
+    const auto perPreset = WavFileWriter::fileSizeFor (longestRender (options), 2, options.bits) + maxPngBytes;
+    return auditionPresetCount * perPreset + maxPageBytes;
+}
+
 bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& options,
                              std::vector<AuditionResult>& results, juce::String& error)
 {
     const double sampleRate = options.sampleRate;
     const auto phrase = options.phrase.empty() ? makeAuditionPhrase (sampleRate) : options.phrase;
+
+    // The whole batch is weighed before the first render: refusing after an hour and 30 GB
+    // helps nobody.
+    const auto needed = estimateAuditionBytes (options);
+    const auto what = juce::String (auditionPresetCount) + " renders of up to "
+                    + juce::String ((double) longestRender (options) / sampleRate, 1) + " s at "
+                    + juce::String (sampleRate, 0) + " Hz, " + juce::String (options.bits) + " bits";
+    if (needed > maxAuditionBytes && ! options.allowLarge)
+    {
+        error = "the audition would write up to " + juce::File::descriptionOfSizeInBytes (needed) + " (" + what + "), more than the "
+              + juce::File::descriptionOfSizeInBytes (maxAuditionBytes) + " limit: pass --allow-large to write it anyway, or use a shorter file, "
+                "a shorter --tail, a lower --rate or fewer --bits";
+        return false;
+    }
+    const auto volume = existingFolderOf (folder);
+    const auto free = volume.getBytesFreeOnVolume();
+    if (needed > free)
+    {
+        error = "the audition would write up to " + juce::File::descriptionOfSizeInBytes (needed) + " (" + what + "), but only " + juce::File::descriptionOfSizeInBytes (free)
+              + " are free on the volume of " + volume.getFullPathName();
+        return false;
+    }
 
     // A bad --set must be refused before 52 renders, not after the first.
     {
@@ -106,8 +172,10 @@ bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& op
         return false;
     }
 
-    const auto what = options.phrase.empty() ? juce::String ("the same phrase (a held chord, then a rising line)")
-                                             : "\"" + options.phraseName + "\"";
+    removeLeftoverTemporaries (folder);
+
+    const auto played = options.phrase.empty() ? juce::String ("the same phrase (a held chord, then a rising line)")
+                                               : "\"" + options.phraseName + "\"";
     const auto ending = options.tailSeconds >= 0.0 ? " with " + juce::String (options.tailSeconds, 1) + " s after it"
                                                    : juce::String (" until its sound has died away");
     juce::String html;
@@ -116,10 +184,10 @@ bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& op
          << ".grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(330px,1fr));gap:14px}"
          << ".p{background:#17211e;padding:8px;border-radius:6px}.p img{width:100%}"
          << ".n{font-weight:bold}.m{font-size:12px;color:#8fb3a8}</style></head><body>\n"
-         << "<h1>Halcyra factory presets</h1><p>Each preset plays " << htmlText (what)
+         << "<h1>Halcyra factory presets</h1><p>Each preset plays " << htmlText (played)
          << ending << ", at " << juce::String (options.bpm, 0) << " BPM, " << juce::String (sampleRate, 0) << " Hz.</p>\n<div class=\"grid\">\n";
 
-    for (int index = 0; index < 52; ++index)
+    for (int index = 0; index < auditionPresetCount; ++index)
     {
         OfflineRenderer renderer (sampleRate, options.blockSize);
         renderer.setTempo (options.bpm);
@@ -143,17 +211,11 @@ bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& op
         r.pngFile = stem + ".png";
         if (! writeWav (folder.getChildFile (r.wavFile), audio, sampleRate, error, options.bits))
             return false;
-        {
-            juce::FileOutputStream png (folder.getChildFile (r.pngFile));
-            if (! png.openedOk())
-            {
-                error = "cannot write " + folder.getChildFile (r.pngFile).getFullPathName();
-                return false;
-            }
-            png.setPosition (0);
-            png.truncate();
-            juce::PNGImageFormat().writeImageToStream (makeSpectrogram (audio, sampleRate), png);
-        }
+        const auto picture = makeSpectrogram (audio, sampleRate, spectrogramWidth, spectrogramHeight);
+        if (! writeWholeFile (folder.getChildFile (r.pngFile),
+                              [&picture] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (picture, out); },
+                              error))
+            return false;
 
         html << "<div class=\"p\"><div class=\"n\">" << index << ". " << htmlText (r.name) << "</div>"
              << "<div class=\"m\">Bank " << r.bank << " &middot; " << juce::String (r.stats.seconds, 1) << " s &middot; peak "
@@ -165,12 +227,9 @@ bool auditionFactoryPresets (const juce::File& folder, const AuditionOptions& op
     }
 
     html << "</div></body></html>\n";
-    if (! folder.getChildFile ("index.html").replaceWithText (html))
-    {
-        error = "cannot write " + folder.getChildFile ("index.html").getFullPathName();
-        return false;
-    }
-    return true;
+    return writeWholeFile (folder.getChildFile ("index.html"),
+                           [&html] (juce::OutputStream& out) { return out.writeText (html, false, false, nullptr); },
+                           error);
 }
 
 } // namespace halcyra

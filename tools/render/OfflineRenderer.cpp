@@ -11,30 +11,41 @@
 namespace halcyra
 {
 
-RenderStats measure (const juce::AudioBuffer<float>& audio, double sampleRate)
+void StatsMeter::add (const juce::AudioBuffer<float>& audio, int numSamples)
 {
-    RenderStats s;
-    s.seconds = sampleRate > 0 ? (double) audio.getNumSamples() / sampleRate : 0.0;
-
-    double sumSquares = 0.0;
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         const float* d = audio.getReadPointer (ch);
-        for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int i = 0; i < numSamples; ++i)
         {
             if (! std::isfinite (d[i]))
             {
-                s.finite = false;
+                finite = false;
                 continue;
             }
-            s.peak = std::max (s.peak, std::abs (d[i]));
+            peak = std::max (peak, std::abs (d[i]));
             sumSquares += (double) d[i] * d[i];
         }
     }
+    samples += numSamples;
+    values += (juce::int64) numSamples * audio.getNumChannels();
+}
 
-    const auto count = (double) audio.getNumSamples() * audio.getNumChannels();
-    s.rms = count > 0 ? (float) std::sqrt (sumSquares / count) : 0.0f;
+RenderStats StatsMeter::result (double sampleRate) const
+{
+    RenderStats s;
+    s.seconds = sampleRate > 0 ? (double) samples / sampleRate : 0.0;
+    s.peak = peak;
+    s.rms = values > 0 ? (float) std::sqrt (sumSquares / (double) values) : 0.0f;
+    s.finite = finite;
     return s;
+}
+
+RenderStats measure (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    StatsMeter meter;
+    meter.add (audio, audio.getNumSamples());
+    return meter.result (sampleRate);
 }
 
 bool readMidiFile (const juce::File& file, double sampleRate, std::vector<TimedMidi>& events, juce::String& error)
@@ -270,11 +281,17 @@ bool OfflineRenderer::setParameter (const juce::String& id, const juce::String& 
     return true;
 }
 
-juce::AudioBuffer<float> OfflineRenderer::render (std::vector<TimedMidi> events, double tailSeconds)
+juce::int64 OfflineRenderer::renderLength (const std::vector<TimedMidi>& events, double tailSeconds) const
 {
     const juce::int64 lastEvent = events.empty() ? 0 : events.back().sample;
     const auto total = lastEvent + (juce::int64) std::llround (juce::jmax (0.0, tailSeconds) * sampleRate);
-    return renderSamples (std::move (events), juce::jmax ((juce::int64) 1, total));
+    return juce::jmax ((juce::int64) 1, total);
+}
+
+juce::AudioBuffer<float> OfflineRenderer::render (std::vector<TimedMidi> events, double tailSeconds)
+{
+    const auto total = renderLength (events, tailSeconds);
+    return renderSamples (std::move (events), total);
 }
 
 juce::AudioBuffer<float> OfflineRenderer::renderSamples (std::vector<TimedMidi> events, juce::int64 totalSamples)
@@ -283,11 +300,24 @@ juce::AudioBuffer<float> OfflineRenderer::renderSamples (std::vector<TimedMidi> 
     jassert (totalSamples <= std::numeric_limits<int>::max());
     totalSamples = juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), totalSamples);
     juce::AudioBuffer<float> out (numChannels, (int) totalSamples);
+    int at = 0;
+    renderInto (std::move (events), totalSamples, [&] (const juce::AudioBuffer<float>& block, int n) {
+        for (int ch = 0; ch < numChannels; ++ch)
+            out.copyFrom (ch, at, block, ch, 0, n);
+        at += n;
+        return true;
+    });
+    return out;
+}
+
+bool OfflineRenderer::renderInto (std::vector<TimedMidi> events, juce::int64 totalSamples, const BlockSink& sink)
+{
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
 
     size_t next = 0;
-    for (juce::int64 pos = 0; pos < totalSamples; pos += blockSize)
+    juce::int64 pos = 0;
+    for (; pos < totalSamples; pos += blockSize)
     {
         const int n = (int) juce::jmin ((juce::int64) blockSize, totalSamples - pos);
         block.setSize (numChannels, n, false, false, true);
@@ -305,12 +335,15 @@ juce::AudioBuffer<float> OfflineRenderer::renderSamples (std::vector<TimedMidi> 
             playHead->position = renderedSamples + pos;
         proc->processBlock (block, midi);
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            out.copyFrom (ch, (int) pos, block, ch, 0, n);
+        if (! sink (block, n))
+        {
+            renderedSamples += pos + n;
+            return false;
+        }
     }
 
     renderedSamples += totalSamples;
-    return out;
+    return true;
 }
 
 juce::AudioBuffer<float> OfflineRenderer::renderUntilSilent (std::vector<TimedMidi> events, double maxTailSeconds,
@@ -336,132 +369,6 @@ juce::AudioBuffer<float> OfflineRenderer::renderUntilSilent (std::vector<TimedMi
             break;
     }
     return out;
-}
-
-namespace
-{
-    /** JUCE 7 writes a plain format chunk for one or two channels, but readers expect float
-        data (and any speaker layout) under WAVE_FORMAT_EXTENSIBLE. JUCE pads its plain header
-        with a JUNK chunk exactly as large as the extension, so the chunk is rewritten in place:
-        same size, same data offset. A file already extensible (RF64, past 4 GB) is left alone. */
-    bool makeFormatExtensible (const juce::File& file, int channels, int bits)
-    {
-        constexpr int headerSize = 12 + 8 + 52 + 8 + 16;
-        juce::MemoryBlock header;
-        {
-            juce::FileInputStream in (file);
-            if (! in.openedOk() || in.readIntoMemoryBlock (header, headerSize) != (size_t) headerSize)
-                return false;
-        }
-        auto* h = static_cast<char*> (header.getData());
-        auto le32 = [h] (int at) { return juce::ByteOrder::littleEndianInt (h + at); };
-        if (std::memcmp (h, "RF64", 4) == 0)
-            return true;
-        if (std::memcmp (h, "RIFF", 4) != 0 || std::memcmp (h + 12, "JUNK", 4) != 0 || le32 (16) != 52
-            || std::memcmp (h + 72, "fmt ", 4) != 0 || le32 (76) != 16)
-            return false;
-
-        juce::MemoryOutputStream out;   // everything after "RIFF", its size and "WAVE"
-        out.write ("JUNK", 4);
-        out.writeInt (28);
-        out.writeRepeatedByte (0, 28);
-        out.write ("fmt ", 4);
-        out.writeInt (40);
-        out.writeShort ((short) (juce::uint16) 0xfffe);
-        out.write (h + 72 + 10, 14);                                   // channels, rate, bytes/s, align, bits
-        out.writeShort (22);
-        out.writeShort ((short) bits);                                 // valid bits
-        out.writeInt (channels == 1 ? 0x4 : channels == 2 ? 0x3 : 0);  // centre, or front left + right
-        out.writeInt (bits == 32 ? 3 : 1);                             // IEEE float or PCM sub-format
-        out.writeShort (0);
-        out.writeShort (0x10);
-        const juce::uint8 tail[8] { 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
-        out.write (tail, 8);
-        if (out.getDataSize() != (size_t) (headerSize - 12))
-            return false;
-
-        juce::FileOutputStream patch (file);
-        if (! patch.openedOk() || ! patch.setPosition (12))
-            return false;
-        patch.write (out.getData(), out.getDataSize());
-        patch.flush();
-        return ! patch.getStatus().failed();
-    }
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error, int bits)
-{
-    if (bits != 16 && bits != 24 && bits != 32)
-    {
-        error = "a WAV file holds 16 or 24-bit integers or 32-bit floats, not " + juce::String (bits) + " bits";
-        return false;
-    }
-
-    const auto parent = file.getParentDirectory();
-    if (! parent.isDirectory())
-    {
-        error = "cannot write " + file.getFullPathName() + ": folder does not exist";
-        return false;
-    }
-
-    // Write beside the target and move into place, so a failed render never leaves half a file.
-    const juce::TemporaryFile temp (file);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        if (! stream->openedOk())
-        {
-            error = "cannot write " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
-            return false;
-        }
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                              (unsigned int) audio.getNumChannels(),
-                                                                              bits, {}, 0));
-        if (writer == nullptr)
-        {
-            error = "cannot create a WAV writer for " + file.getFullPathName();
-            return false;
-        }
-        stream.release();   // the writer owns it now
-
-        // 16 bits: triangular dither of one step's width before rounding, so quiet tails fade
-        // into noise instead of stepping into distortion. A fixed seed keeps files repeatable.
-        juce::AudioBuffer<float> dithered;
-        const auto* toWrite = &audio;
-        if (bits == 16)
-        {
-            dithered.makeCopyOf (audio);
-            juce::Random random (0x4861);
-            const float step = 1.0f / 32768.0f;
-            for (int ch = 0; ch < dithered.getNumChannels(); ++ch)
-            {
-                auto* x = dithered.getWritePointer (ch);
-                for (int i = 0; i < dithered.getNumSamples(); ++i)
-                    x[i] += step * (random.nextFloat() - random.nextFloat());
-            }
-            toWrite = &dithered;
-        }
-
-        if (! writer->writeFromAudioSampleBuffer (*toWrite, 0, toWrite->getNumSamples()))
-        {
-            error = "writing " + file.getFullPathName() + " failed";
-            return false;
-        }
-    }
-
-    if (! makeFormatExtensible (temp.getFile(), audio.getNumChannels(), bits))
-    {
-        error = "writing " + file.getFullPathName() + " failed";
-        return false;
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot replace " + file.getFullPathName();
-        return false;
-    }
-    return true;
 }
 
 } // namespace halcyra

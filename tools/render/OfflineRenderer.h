@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,9 +11,9 @@ class VelmoraSynthAudioProcessor;
 namespace halcyra
 {
 
-/** The longest render, in seconds (events and tail): the whole render is held in memory, and a
-    damaged MIDI file's huge delta times must not ask for gigabytes. 30 minutes at 384 kHz still
-    counts its samples in an int. */
+/** The longest render, in seconds (events and tail): a damaged MIDI file's huge delta times must
+    not ask for hours of rendering or gigabytes of disk (or of memory, where a render is held
+    whole). 30 minutes at 384 kHz still counts its samples in an int. */
 constexpr double maxRenderSeconds = 1800.0;
 
 /** A MIDI event at an absolute sample position of the render. */
@@ -28,6 +29,20 @@ struct RenderStats
     double seconds = 0.0;
     float peak = 0.0f;
     float rms = 0.0f;
+    bool finite = true;
+};
+
+/** Level figures gathered block by block, so a render need not be held whole to be measured. */
+class StatsMeter
+{
+public:
+    void add (const juce::AudioBuffer<float>& audio, int numSamples);
+    RenderStats result (double sampleRate) const;
+
+private:
+    juce::int64 samples = 0, values = 0;
+    double sumSquares = 0.0;
+    float peak = 0.0f;
     bool finite = true;
 };
 
@@ -61,6 +76,17 @@ public:
     /** Renders the events followed by tailSeconds of release. */
     juce::AudioBuffer<float> render (std::vector<TimedMidi> events, double tailSeconds);
 
+    /** How many samples render() makes of these events and tail. */
+    juce::int64 renderLength (const std::vector<TimedMidi>& events, double tailSeconds) const;
+
+    /** Takes each rendered block as it comes (the block, and how many of its samples are new);
+        false stops the render. */
+    using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block, int numSamples)>;
+
+    /** Renders as renderSamples does, handing the output to sink block by block instead of
+        holding it: memory stays the same whatever the length. False when sink stopped it. */
+    bool renderInto (std::vector<TimedMidi> events, juce::int64 totalSamples, const BlockSink& sink);
+
     /** Renders a fixed number of samples (no events after the list). Calls follow one another:
         a second call carries on where the first stopped, its events timed from its own start. */
     juce::AudioBuffer<float> renderSamples (std::vector<TimedMidi> events, juce::int64 totalSamples);
@@ -80,6 +106,7 @@ public:
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept     { return blockSize; }
+    int getNumChannels() const noexcept   { return numChannels; }
 
 private:
     struct RenderPlayHead : juce::AudioPlayHead
@@ -95,11 +122,5 @@ private:
     std::unique_ptr<RenderPlayHead> playHead;
     juce::int64 renderedSamples = 0;   // since the first call: the clock and the play head's position
 };
-
-/** Writes a WAV: 32-bit float (bits = 32), or integer PCM of 16 or 24 bits; 16-bit samples get
-    triangular dither. The header carries the extensible format chunk with the channel layout.
-    The file appears whole or not at all. */
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error,
-               int bits = 32);
 
 } // namespace halcyra

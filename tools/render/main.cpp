@@ -6,12 +6,15 @@
 #include "DemoPhrase.h"
 #include "OfflineRenderer.h"
 #include "StateFiles.h"
+#include "WavFile.h"
 
 #include "plugin/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
+#include <new>
 
 namespace
 {
@@ -35,10 +38,18 @@ const char* usage =
     "  --list-presets         print the factory presets (index, bank, name) and exit\n"
     "  --audition DIR         render every factory preset into DIR: WAV, spectrogram, index.html;\n"
     "                         plays FILE.mid when given (else a built-in phrase), honours --set,\n"
-    "                         --tail, --seed, --motion, --bpm, --rate, --block and --bits\n"
+    "                         --tail, --seed, --motion, --bpm, --rate, --block and --bits; the\n"
+    "                         batch's size is estimated first, and one that does not fit the\n"
+    "                         free space, or is over 4 GB, is refused before anything is rendered\n"
+    "  --allow-large          let an --audition write more than 4 GB (it must still fit the disk)\n"
     "  --list-parameters      print every parameter (index, ID, name, range, default, choices)\n"
     "  --version              print the version\n"
     "  -h, --help             this text\n";
+
+// Ctrl-C or a kill ends a render between blocks, so its temporary file is removed like any
+// other failure's.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop (int) { stopRequested = 1; }
 
 int fail (const juce::String& message, int code = 2)
 {
@@ -53,15 +64,12 @@ bool parseNumber (const juce::String& text, double lo, double hi, double& out)
     out = std::strtod (chars, &end);
     return end != chars && *end == '\0' && std::isfinite (out) && out >= lo && out <= hi;
 }
-}
 
-int main (int argc, char** argv)
+int run (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
     juce::String midiPath, motionPath, presetText, statePath, auditionPath, outPath = "halcyra-render.wav";
     double rate = 48000.0, block = 512.0, tail = 4.0, bpm = 0.0, seed = -1.0, bits = 32.0;
-    bool tailGiven = false, outGiven = false;
+    bool tailGiven = false, outGiven = false, allowLarge = false;
     std::vector<std::pair<juce::String, juce::String>> sets;
 
     for (int i = 1; i < argc; ++i)
@@ -130,6 +138,11 @@ int main (int argc, char** argv)
                     std::cout << "\n";
                 }
             return 0;
+        }
+        if (arg == "--allow-large")
+        {
+            allowLarge = true;
+            continue;
         }
         if (arg == "-o" || arg == "--out")
         {
@@ -227,6 +240,7 @@ int main (int argc, char** argv)
         options.seed = seed >= 0.0 ? (juce::int64) seed : -1;
         options.sets = sets;
         options.bits = (int) bits;
+        options.allowLarge = allowLarge;
         if (midiPath.isNotEmpty() || motionPath.isNotEmpty())
         {
             options.phrase = std::move (events);
@@ -240,6 +254,8 @@ int main (int argc, char** argv)
                          + juce::String ((int) halcyra::maxRenderSeconds) + " s");
 
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (auditionPath);
+        std::cout << "auditioning into " << folder.getFullPathName() << ": at most "
+                  << halcyra::estimateAuditionBytes (options) << " bytes" << std::endl;
         std::vector<halcyra::AuditionResult> results;
         if (! halcyra::auditionFactoryPresets (folder, options, results, error))
             return fail (error);
@@ -282,19 +298,55 @@ int main (int argc, char** argv)
     if (outFile.isDirectory() || ! outFile.getParentDirectory().hasWriteAccess())
         return fail ("cannot write " + outFile.getFullPathName() + ": permission denied or not a file");
 
-    const auto audio = renderer.render (std::move (events), tail);
-    const auto stats = halcyra::measure (audio, rate);
-
-    if (! halcyra::writeWav (outFile, audio, rate, error, (int) bits))
+    // Rendered, measured and written block by block: memory stays small however long the render.
+    const auto total = renderer.renderLength (events, tail);
+    const int channels = renderer.getNumChannels();
+    halcyra::WavFileWriter wav (outFile, rate, channels, (int) bits, total);
+    if (! wav.open (error))
         return fail (error);
+    halcyra::StatsMeter meter;
+    std::signal (SIGINT, requestStop);
+    std::signal (SIGTERM, requestStop);
+    const bool complete = renderer.renderInto (std::move (events), total, [&] (const juce::AudioBuffer<float>& rendered, int n) {
+        if (stopRequested != 0)
+        {
+            error = "stopped before the render was complete; " + outFile.getFullPathName() + " was not written";
+            return false;
+        }
+        meter.add (rendered, n);
+        return wav.write (rendered, n, error);
+    });
+    if (! complete || ! wav.finish (error))
+        return fail (error);
+    const auto stats = meter.result (rate);
 
     auto dB = [] (float x) { return x > 0.0f ? juce::String (juce::Decibels::gainToDecibels (x), 1) + " dBFS" : juce::String ("-inf dBFS"); };
     std::cout << "wrote " << outFile.getFullPathName() << "\n"
-              << "length " << juce::String (stats.seconds, 3) << " s (" << audio.getNumSamples() << " samples, "
-              << audio.getNumChannels() << " ch, " << rate << " Hz, blocks of " << (int) block << ", "
+              << "length " << juce::String (stats.seconds, 3) << " s (" << total << " samples, "
+              << channels << " ch, " << rate << " Hz, blocks of " << (int) block << ", "
               << ((int) bits == 32 ? juce::String ("32-bit float") : juce::String ((int) bits) + "-bit") << ")\n"
               << "peak " << juce::String (stats.peak, 4) << " (" << dB (stats.peak) << "), RMS "
               << juce::String (stats.rms, 4) << " (" << dB (stats.rms) << ")"
               << (stats.finite ? "" : ", NON-FINITE SAMPLES") << "\n";
     return stats.finite ? 0 : 1;
+}
+}
+
+int main (int argc, char** argv)
+{
+    // Caught here, so that every file being written is unwound (its temporary removed) and the
+    // user reads why instead of an abort.
+    try
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return run (argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail ("out of memory; no partial file is left behind (a lower --rate or a shorter MIDI file needs less)", 3);
+    }
+    catch (const std::exception& e)
+    {
+        return fail (juce::String ("failed: ") + e.what() + "; no partial file is left behind", 3);
+    }
 }
