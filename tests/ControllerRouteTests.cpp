@@ -22,17 +22,11 @@ juce::MidiBuffer messages (std::initializer_list<juce::MidiMessage> list)
     return b;
 }
 
-juce::MemoryBlock stateOf (VelmoraSynthAudioProcessor& proc)
-{
-    juce::MemoryBlock b;
-    proc.getStateInformation (b);
-    return b;
-}
-
 /** The state of a build that had no controller routes: the same tree without their properties. */
 juce::MemoryBlock olderStateOf (VelmoraSynthAudioProcessor& proc)
 {
-    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (proc).getData(), (int) stateOf (proc).getSize());
+    const auto state = stateOf (proc);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     for (int i = 0; i < velmora::ControllerRoutes::numRoutes; ++i)
         for (const auto& name : { velmora::ControllerRouteState::sourceProperty (i), velmora::ControllerRouteState::targetProperty (i),
                                   velmora::ControllerRouteState::depthProperty (i) })
@@ -175,10 +169,7 @@ TEST (ControllerRoutes, NewInstancesGetTheDefaultsOlderStatesAndPresetsNone)
 
 TEST (ControllerRoutes, UserPresetsCarryThemAndOlderPresetsHaveNone)
 {
-    const auto root = juce::File::createTempFile ("halcyra-controllers");
-    root.createDirectory();
-    const auto previous = velmora::UserPresetFile::dataRoot();
-    velmora::UserPresetFile::setDataRootOverride (root);
+    const ScopedUserDataFolder folder;
     {
         VelmoraSynthAudioProcessor proc { offline };
         proc.setControllerRoute (0, ControllerSources::expression, "release", 0.75f);
@@ -196,8 +187,6 @@ TEST (ControllerRoutes, UserPresetsCarryThemAndOlderPresetsHaveNone)
         for (int i = 0; i < velmora::ControllerRoutes::numRoutes; ++i)
             EXPECT_EQ (proc.getControllerRoutes().getSource (i), ControllerSources::none) << i;
     }
-    velmora::UserPresetFile::setDataRootOverride (previous);
-    root.deleteRecursively();
 }
 
 TEST (ControllerRoutes, TheDefaultRoutesArePlainlyHeard)

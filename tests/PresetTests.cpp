@@ -213,12 +213,6 @@ juce::MemoryBlock wrap (const juce::String& xml)
     return block;
 }
 
-juce::MemoryBlock stateOf (VelmoraSynthAudioProcessor& proc)
-{
-    juce::MemoryBlock m;
-    proc.getStateInformation (m);
-    return m;
-}
 }
 
 TEST (HostState, OlderAndForeignTreesAreCompleted)

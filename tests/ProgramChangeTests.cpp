@@ -15,13 +15,6 @@ juce::MidiBuffer one (const juce::MidiMessage& m, int at = 0)
     b.addEvent (m, at);
     return b;
 }
-
-juce::MemoryBlock stateOf (VelmoraSynthAudioProcessor& proc)
-{
-    juce::MemoryBlock b;
-    proc.getStateInformation (b);
-    return b;
-}
 }
 
 TEST (ProgramChanges, PickFactoryPresetsBetweenBlocks)
@@ -71,10 +64,7 @@ TEST (ProgramChanges, PickFactoryPresetsBetweenBlocks)
 
 TEST (ProgramChanges, TheSwitchBelongsToTheInstance)
 {
-    const auto root = juce::File::createTempFile ("halcyra-programs");
-    root.createDirectory();
-    const auto previous = velmora::UserPresetFile::dataRoot();
-    velmora::UserPresetFile::setDataRootOverride (root);
+    const ScopedUserDataFolder folder;
     {
         VelmoraSynthAudioProcessor proc { offline };
 
@@ -107,6 +97,4 @@ TEST (ProgramChanges, TheSwitchBelongsToTheInstance)
         proc.setCurrentProgram (3);
         EXPECT_FALSE (proc.getMidiProgramChangesEnabled());
     }
-    velmora::UserPresetFile::setDataRootOverride (previous);
-    root.deleteRecursively();
 }

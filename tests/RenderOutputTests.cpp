@@ -202,7 +202,9 @@ TEST (RenderOutput, AWriteThatDoesNotFinishLeavesTheFolderAsItWas)
         TempFolder tmp;
         const auto target = tmp.folder.getChildFile ("out.wav");
         if (c.targetExists)
+        {
             ASSERT_TRUE (target.replaceWithText ("an older render"));
+        }
         {
             juce::String error;
             halcyra::WavFileWriter out (target, 48000.0, 2, 16, 4800);
@@ -215,7 +217,9 @@ TEST (RenderOutput, AWriteThatDoesNotFinishLeavesTheFolderAsItWas)
         const auto left = tmp.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
         ASSERT_EQ (left.size(), c.targetExists ? 1 : 0);
         if (c.targetExists)
+        {
             EXPECT_EQ (target.loadFileAsString(), "an older render");
+        }
     }
 
     TempFolder tmp;

@@ -31,6 +31,32 @@ inline void seedVoices (VelmoraSynthAudioProcessor& proc, juce::int64 base = 123
             static_cast<velmora::PadSynthVoice*> (synth->getVoice (i))->setRandomSeed (base + i);
 }
 
+/** The processor's host state, as a host would save it. */
+inline juce::MemoryBlock stateOf (VelmoraSynthAudioProcessor& proc)
+{
+    juce::MemoryBlock m;
+    proc.getStateInformation (m);
+    return m;
+}
+
+/** Points the user data folder at a fresh temporary folder while it lives. */
+struct ScopedUserDataFolder
+{
+    ScopedUserDataFolder() : previous (velmora::UserPresetFile::dataRoot()), root (juce::File::createTempFile ("halcyra-user"))
+    {
+        root.createDirectory();
+        velmora::UserPresetFile::setDataRootOverride (root);
+    }
+
+    ~ScopedUserDataFolder()
+    {
+        velmora::UserPresetFile::setDataRootOverride (previous);
+        root.deleteRecursively();
+    }
+
+    juce::File previous, root;
+};
+
 inline int countActiveVoices (juce::Synthesiser& synth)
 {
     int n = 0;

@@ -293,6 +293,8 @@ void VelmoraSynthAudioProcessorEditor::keepChosenArtwork (const juce::File& chos
         const auto destination = artworkFolder.getChildFile (juce::File::createLegalFileName (chosen.getFileName()));
         // The bytes that decoded, written whole (the chosen file may have changed since); a copy
         // chosen from the Artwork folder itself is kept as it is.
+        if (destination != chosen)
+            velmora::SafeFileWrite::removeStaleTemporaries (destination);   // from a copy killed midway
         if (destination == chosen || velmora::SafeFileWrite::replace (destination, result.bytes.getData(), result.bytes.getSize()).wasOk())
             path = destination.getFullPathName();
     }
