@@ -8,8 +8,8 @@
 export const DEFAULT_RANGES = Object.freeze ({
     x: Object.freeze ([0.15, 0.85]),
     lift: Object.freeze ([0.25, 0.85]),
-    pinch: Object.freeze ([0.2, 0.8]),
-    open: Object.freeze ([0.9, 1.6]),
+    pinch: Object.freeze ([0.3, 1.1]),
+    open: Object.freeze ([0.6, 1.3]),
 });
 
 export const STEPS = Object.freeze ([

@@ -1,7 +1,7 @@
 // One frame of the landmarker's result to the ten values: measure each hand, give it to the
 // player's left or right, map it through its calibrated ranges, then smooth, gate and glide.
 
-import { assignHands } from './handedness.js';
+import { HandAssigner } from './handedness.js';
 import { HandChannel } from './handChannel.js';
 import { handValues, measureHand } from './mapping.js';
 import { handsToValues } from './motion.js';
@@ -14,6 +14,7 @@ export class Tracker
         this.channels = { left: new HandChannel ({ filter, gate, glideMs }), right: new HandChannel ({ filter, gate, glideMs }) };
         this.calibration = defaultCalibration();
         this.options = { mirrored: false, swap: false };
+        this.assigner = new HandAssigner();
     }
 
     setFilter (parameters)
@@ -29,7 +30,7 @@ export class Tracker
     process (hands, aspect, timeMs)
     {
         const measured = hands.map ((h) => ({ ...h, measure: measureHand (h.landmarks, aspect) }));
-        const assigned = assignHands (measured, this.options);
+        const assigned = this.assigner.assign (measured, this.options, timeMs);
         const out = {};
         for (const side of ['left', 'right'])
         {
