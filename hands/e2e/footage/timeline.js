@@ -14,7 +14,7 @@ export const SEGMENTS = [
     { name: 'pinch', from: 5.5, to: 6.7 },     // thumb and index meet and hold
     { name: 'gap', from: 6.7, to: 7.3 },       // no hand
     { name: 'rise', from: 7.3, to: 9.8 },      // left hand rises from low to high
-    { name: 'end', from: 9.8, to: 10.6 },      // no hand
+    { name: 'end', from: 9.8, to: 11.0 },      // no hand
 ];
 export const DURATION = SEGMENTS.at (-1).to;
 

@@ -1,0 +1,65 @@
+// One run of the whole chain for the browser test and the benchmark: the bridge (in this
+// process) sending to a UDP listener of ours, the page in headless Chromium watching the
+// synthetic footage through the fake camera. Every request the browser makes is checked: only
+// the bridge's own address may be reached.
+
+import path from 'node:path';
+import { launch } from './chromium.js';
+import { startBridge } from '../bridge/server.js';
+import { handsRoot, udpListener, visionDir } from '../test/bridgeHelpers.js';
+
+export async function runSession ({ footage, modelDir, seconds, record = null, model = 'lite', delegate = 'CPU', onState = null })
+{
+    const udp = await udpListener();
+    const received = [];   // { at (ms, this process's clock), text, values }
+    const originalPush = udp.datagrams.push.bind (udp.datagrams);
+    udp.datagrams.push = (text) => {
+        received.push ({ at: Date.now(), text, values: text.split (',').map (Number) });
+        return originalPush (text);
+    };
+    const bridge = await startBridge ({ pageDir: path.join (handsRoot, 'page'), visionDir, modelDir, motionPort: udp.port, record });
+    const browser = await launch ({ fakeVideo: footage });
+    const outside = [];
+    const states = [];
+    const errors = [];
+    try
+    {
+        await browser.context.route ('**/*', (route) => {
+            const url = route.request().url();
+            if (url.startsWith (bridge.origin + '/'))
+                return route.continue();
+            outside.push (url);
+            return route.abort();
+        });
+        const page = await browser.context.newPage();
+        page.on ('pageerror', (e) => errors.push (e.message));
+        await page.addInitScript (({ model, delegate }) => {
+            localStorage.setItem ('halcyra-hands.settings.v1', JSON.stringify ({ model, delegate }));
+        }, { model, delegate });
+        await page.goto (bridge.pageUrl);
+        await page.waitForFunction (() => window.halcyraHands?.state.ready && window.halcyraHands.state.frames > 0, null, { timeout: 60000 });
+        const start = Date.now();
+        while (Date.now() - start < seconds * 1000)
+        {
+            await page.waitForTimeout (250);
+            const s = await page.evaluate (() => {
+                const st = window.halcyraHands.state;
+                return { fps: st.fps, cpuMs: st.cpuMs, hands: st.hands, assigned: st.assigned, latencyMs: st.latencyMs,
+                         listening: st.listening, blocked: st.blocked.length, frames: st.frames, error: st.error };
+            });
+            states.push ({ at: Date.now(), ...s });
+            onState?.(s);
+        }
+        const csp = await page.evaluate (async () => (await fetch (location.href)).headers.get ('content-security-policy'));
+        const before = received.length;
+        await page.close();   // the page goes away: its hands must go to rest
+        await new Promise ((resolve) => setTimeout (resolve, 1500));
+        return { received, afterClose: received.slice (before), states, outside, errors, csp, origin: bridge.origin, stats: { ...bridge.stats } };
+    }
+    finally
+    {
+        await browser.close();
+        await bridge.close();
+        await udp.close();
+    }
+}
