@@ -160,6 +160,7 @@ test ('the recorded take plays the renderer, and the hands change its sound', { 
     const render = (log, out) => execFileSync (process.env.HALCYRA_RENDER, ['--seed', '7', '--tail', '1', '--motion', log, '-o', out], { cwd: work });
     render ('hands.csv', 'hands.wav');
     render ('rest.csv', 'rest.wav');
+    render ('rest.csv', 'rest-again.wav');
     const samples = (file) => {
         const b = fs.readFileSync (path.join (work, file));
         const data = b.indexOf ('data');
@@ -167,6 +168,8 @@ test ('the recorded take plays the renderer, and the hands change its sound', { 
     };
     const a = samples ('hands.wav'), r = samples ('rest.wav');
     assert.equal (a.length, r.length);
+    // The renders are repeatable, so any difference is the hands'.
+    assert.deepEqual (samples ('rest-again.wav'), r);
     let diff = 0, energy = 0;
     for (let i = 0; i < a.length; ++i)
     {
@@ -174,6 +177,6 @@ test ('the recorded take plays the renderer, and the hands change its sound', { 
         energy += r[i] ** 2;
     }
     assert.ok (energy > 0);
-    console.log (`# the hands moved ${(100 * Math.sqrt (diff / energy)).toFixed (1)} % of the rest render's level`);
+    console.log (`# with the hands, the render differs from the hands-at-rest render by ${(100 * Math.sqrt (diff / energy)).toFixed (0)} % of its RMS level`);
     assert.ok (diff / energy > 0.01, `difference ${diff / energy} of the rest render's energy`);
 });
