@@ -141,6 +141,10 @@ test ('nothing leaves the machine: no request but to the bridge, and the page\'s
     assert.deepEqual (connect, [run.origin, run.origin.replace ('http:', 'ws:')]);
 });
 
+test ('tracking goes on while another tab is in front', () => {
+    assert.ok (run.background.frames >= 2 * run.background.seconds, `${run.background.frames} frames in ${run.background.seconds} s behind another tab`);
+});
+
 test ('when the page closes, the hands go to rest', () => {
     assert.ok (run.afterClose.length > 0);
     assert.deepEqual (run.afterClose.at (-1).values, [...REST_VALUES]);

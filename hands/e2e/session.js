@@ -50,11 +50,20 @@ export async function runSession ({ footage, modelDir, seconds, record = null, m
             states.push ({ at: Date.now(), ...s });
             onState?.(s);
         }
+        // Another tab in front: the browser stops drawing this one, and tracking must go on.
+        const other = await browser.context.newPage();
+        await other.bringToFront();
+        const framesBefore = await page.evaluate (() => window.halcyraHands.state.frames);
+        await page.waitForTimeout (3000);
+        const background = { seconds: 3, frames: await page.evaluate (() => window.halcyraHands.state.frames) - framesBefore };
+        await other.close();
+        await page.bringToFront();
+
         const csp = await page.evaluate (async () => (await fetch (location.href)).headers.get ('content-security-policy'));
         const before = received.length;
         await page.close();   // the page goes away: its hands must go to rest
         await new Promise ((resolve) => setTimeout (resolve, 1500));
-        return { received, afterClose: received.slice (before), states, outside, errors, csp, origin: bridge.origin, stats: { ...bridge.stats } };
+        return { received, afterClose: received.slice (before), states, background, outside, errors, csp, origin: bridge.origin, stats: { ...bridge.stats } };
     }
     finally
     {

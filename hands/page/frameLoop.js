@@ -1,6 +1,7 @@
-// Calls onFrame for each new camera frame. In a visible tab the video's frame callback drives
-// it; in a background tab (which gets no frame callbacks) a worker's ticker looks for new frames.
-// onIdle runs on every tick, so the caller notices when frames stop coming.
+// Calls onFrame for each new camera frame. While the page is drawn, the video's frame callback
+// drives it; when the browser stops drawing the page (a background tab, a window behind another)
+// frame callbacks stop, and a worker's ticker looks for new frames instead. onIdle runs on every
+// tick, so the caller notices when frames stop coming.
 
 export class FrameLoop
 {
@@ -10,6 +11,7 @@ export class FrameLoop
         this.onFrame = onFrame;
         this.onIdle = onIdle;
         this.lastMediaTime = -1;
+        this.lastCallbackAt = -Infinity;
         this.running = false;
         this.worker = new Worker (new URL ('./ticker.worker.js', import.meta.url));
         this.worker.onmessage = () => this.tick();
@@ -23,6 +25,7 @@ export class FrameLoop
         const onVideoFrame = (now, metadata) => {
             if (! this.running)
                 return;
+            this.lastCallbackAt = performance.now();
             this.consider (metadata.mediaTime, metadata.captureTime ?? metadata.expectedDisplayTime ?? now);
             this.video.requestVideoFrameCallback (onVideoFrame);
         };
@@ -40,9 +43,10 @@ export class FrameLoop
     {
         if (! this.running)
             return;
-        // Frame callbacks stop in a background tab: the ticker takes the frame instead.
-        if (document.hidden || ! ('requestVideoFrameCallback' in HTMLVideoElement.prototype))
-            this.consider (this.video.currentTime, performance.now());
+        // No frame callback for a few ticks: the page is not being drawn, the ticker takes the frame.
+        const now = performance.now();
+        if (document.hidden || now - this.lastCallbackAt > 3 * this.tickMs)
+            this.consider (this.video.currentTime, now);
         this.onIdle (performance.now());
     }
 
