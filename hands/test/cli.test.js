@@ -6,7 +6,7 @@ import { REST_VALUES, formatDatagram } from '../page/motion.js';
 import { handsRoot, placeholderModels, tempDir, udpListener } from './bridgeHelpers.js';
 
 const BIN = path.join (handsRoot, 'bin', 'halcyra-hands.js');
-const run = (args, env = {}) => spawnSync (process.execPath, [BIN, ...args], { encoding: 'utf8', env: { ...process.env, ...env }, timeout: 20000 });
+const run = (args, env = {}) => spawnSync (process.execPath, [BIN, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env }, timeout: 20000 });
 
 test ('--version, --help, and refusals of bad options', () => {
     assert.match (run (['--version'], { HALCYRA_VERSION: '9.8.7' }).stdout, /^halcyra-hands 9\.8\.7\n$/);
@@ -43,6 +43,7 @@ test ('it prints the page\'s address and, stopped by a signal, puts both hands a
     {
         const udp = await udpListener();
         const child = spawn (process.execPath, [BIN, '--no-browser'], {
+            stdio: ['ignore', 'pipe', 'pipe'],
             env: { ...process.env, HALCYRA_HANDS_MODELS: placeholderModels(), HALCYRA_HANDS_MOTION_PORT: String (udp.port) },
         });
         let out = '';
@@ -57,6 +58,8 @@ test ('it prints the page\'s address and, stopped by a signal, puts both hands a
         const exited = new Promise ((resolve) => child.on ('exit', (code) => resolve (code)));
         child.kill (signal);
         assert.equal (await exited, 0, signal);
+        child.stdout.destroy();
+        child.stderr.destroy();
         assert.equal (await udp.nth (0), formatDatagram (REST_VALUES));
         await udp.close();
     }
