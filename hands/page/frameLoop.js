@@ -12,6 +12,7 @@ export class FrameLoop
         this.onIdle = onIdle;
         this.lastMediaTime = -1;
         this.lastCallbackAt = -Infinity;
+        this.tickerRestUntil = 0;
         this.running = false;
         this.worker = new Worker (new URL ('./ticker.worker.js', import.meta.url));
         this.worker.onmessage = () => this.tick();
@@ -43,10 +44,16 @@ export class FrameLoop
     {
         if (! this.running)
             return;
-        // No frame callback for a few ticks: the page is not being drawn, the ticker takes the frame.
+        // No frame callback for a while: the page is not being drawn, the ticker takes the frame.
+        // After each frame it takes, it leaves as long again free, so that a page that is only
+        // slow to draw gets drawn (and its frame callbacks come back) rather than starved.
         const now = performance.now();
-        if (document.hidden || now - this.lastCallbackAt > 3 * this.tickMs)
+        if ((document.hidden || now - this.lastCallbackAt > 500) && now >= this.tickerRestUntil)
+        {
             this.consider (this.video.currentTime, now);
+            const end = performance.now();
+            this.tickerRestUntil = end + (end - now);
+        }
         this.onIdle (performance.now());
     }
 
