@@ -17,6 +17,7 @@ import { makeFootage } from './footage/make.js';
 import { DURATION, SEGMENTS } from './footage/timeline.js';
 import { runSession } from './session.js';
 import { REST_VALUES } from '../page/motion.js';
+import { defaultCalibration } from '../page/calibration.js';
 
 const here = path.dirname (fileURLToPath (import.meta.url));
 const modelDir = process.env.HALCYRA_HANDS_MODELS ?? path.resolve (here, '..', 'models');
@@ -79,7 +80,7 @@ before (async () => {
         await makeFootage (footage);
     // HALCYRA_HANDS_E2E_DUMP=FILE keeps a run's data; HALCYRA_HANDS_E2E_REPLAY=FILE checks a kept run again.
     run = process.env.HALCYRA_HANDS_E2E_REPLAY ? JSON.parse (fs.readFileSync (process.env.HALCYRA_HANDS_E2E_REPLAY, 'utf8'))
-        : await runSession ({ footage, modelDir, seconds: 2 * DURATION + 3, record: path.join (work, 'take.csv') });
+        : await runSession ({ footage, modelDir, seconds: 2 * DURATION + 3, record: path.join (work, 'take.csv'), calibrate: true });
     if (process.env.HALCYRA_HANDS_E2E_DUMP)
         fs.writeFileSync (process.env.HALCYRA_HANDS_E2E_DUMP, JSON.stringify (run));
     cycle = oneCycle (run.received);
@@ -139,6 +140,20 @@ test ('nothing leaves the machine: no request but to the bridge, and the page\'s
     assert.deepEqual (run.outside, []);
     const connect = run.csp.split (';').find ((d) => d.trim().startsWith ('connect-src')).trim().split (/\s+/).slice (1);
     assert.deepEqual (connect, [run.origin, run.origin.replace ('http:', 'ws:')]);
+});
+
+test ('calibration runs through its steps, is kept in the browser across a reload, and can be undone', () => {
+    const c = run.calibration;
+    assert.match (c.notes, /^Calibrated/);
+    assert.deepEqual (c.stored, c.ranges);
+    assert.deepEqual (c.reloaded, c.ranges);
+    // Started as the left hand arrived, so its next rise came during the reach step: its lift
+    // range was measured; the hands the steps did not see kept their ranges, and the notes say so.
+    assert.notDeepEqual (c.ranges.left.lift, defaultCalibration().left.lift);
+    assert.ok (c.ranges.left.lift[1] - c.ranges.left.lift[0] > 0.2, String (c.ranges.left.lift));
+    assert.match (c.notes, /not seen long enough|too small/);
+    assert.equal (c.reset.stored, null);
+    assert.deepEqual (c.reset.ranges, defaultCalibration());
 });
 
 test ('tracking goes on while another tab is in front', () => {

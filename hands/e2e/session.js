@@ -8,7 +8,7 @@ import { launch } from './chromium.js';
 import { startBridge } from '../bridge/server.js';
 import { handsRoot, udpListener, visionDir } from '../test/bridgeHelpers.js';
 
-export async function runSession ({ footage, modelDir, seconds, record = null, model = 'lite', delegate = 'CPU', onState = null })
+export async function runSession ({ footage, modelDir, seconds, record = null, model = 'lite', delegate = 'CPU', calibrate = false, onState = null })
 {
     const udp = await udpListener();
     const received = [];   // { at (ms, this process's clock), text, values }
@@ -50,6 +50,27 @@ export async function runSession ({ footage, modelDir, seconds, record = null, m
             states.push ({ at: Date.now(), ...s });
             onState?.(s);
         }
+        // The guided calibration runs to its end and is kept in this browser (a reload finds it);
+        // "Restore defaults" forgets it.
+        let calibration = null;
+        if (calibrate)
+        {
+            const KEY = 'halcyra-hands.calibration.v1';
+            // Started as the left hand arrives: the footage's next rise then falls in the reach step.
+            await page.waitForFunction (() => window.halcyraHands.state.values[4] === 0, null, { timeout: 30000, polling: 30 });
+            await page.waitForFunction (() => window.halcyraHands.state.values[4] === 1, null, { timeout: 30000, polling: 30 });
+            await page.click ('#calibrate');
+            await page.waitForFunction (() => document.getElementById ('calibration').hidden, null, { timeout: 60000 });
+            const done = await page.evaluate ((key) => ({ stored: JSON.parse (localStorage.getItem (key)), ranges: window.halcyraHands.tracker.calibration,
+                                                         notes: document.getElementById ('calibration-notes').textContent }), KEY);
+            await page.reload();
+            await page.waitForFunction (() => window.halcyraHands?.state.ready, null, { timeout: 60000 });
+            const reloaded = await page.evaluate (() => window.halcyraHands.tracker.calibration);
+            await page.click ('#reset-calibration');
+            const reset = await page.evaluate ((key) => ({ stored: localStorage.getItem (key), ranges: window.halcyraHands.tracker.calibration }), KEY);
+            calibration = { ...done, reloaded, reset };
+        }
+
         // Another tab in front: the browser stops drawing this one, and tracking must go on.
         const other = await browser.context.newPage();
         await other.bringToFront();
@@ -63,7 +84,7 @@ export async function runSession ({ footage, modelDir, seconds, record = null, m
         const before = received.length;
         await page.close();   // the page goes away: its hands must go to rest
         await new Promise ((resolve) => setTimeout (resolve, 1500));
-        return { received, afterClose: received.slice (before), states, background, outside, errors, csp, origin: bridge.origin, stats: { ...bridge.stats } };
+        return { received, afterClose: received.slice (before), states, background, calibration, outside, errors, csp, origin: bridge.origin, stats: { ...bridge.stats } };
     }
     finally
     {

@@ -181,3 +181,21 @@ test ('--record writes what was sent as a motion log', async () => {
     assert.ok (rows.every ((r, i) => i === 0 || r[0] >= rows[i - 1][0]));
     assert.deepEqual (rows.at (-1).slice (1), [...REST_VALUES]);
 });
+
+test ('--send-to names the host the datagrams go to', async () => {
+    const udp = await udpListener();
+    const b = await bridge ({ motionPort: udp.port, sendTo: 'localhost' });
+    try
+    {
+        assert.equal (b.destination, `localhost:${udp.port}`);
+        const { ws } = await connect (b);
+        ws.send (motion ([0.25, 0.5, 0, 0, 1, 0.5, 0.5, 0, 0, 0]));
+        assert.equal (await udp.nth (0), '0.2500,0.5000,0.0000,0.0000,1,0.5000,0.5000,0.0000,0.0000,0');
+        ws.close();
+    }
+    finally
+    {
+        await b.close();
+        await udp.close();
+    }
+});
