@@ -29,6 +29,7 @@ export async function launch ({ fakeVideo = null, extraArgs = [] } = {})
     });
     return {
         context,
+        profile,
         close: async () => {
             await context.close().catch (() => {});
             fs.rmSync (profile, { recursive: true, force: true });

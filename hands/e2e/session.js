@@ -5,6 +5,7 @@
 
 import path from 'node:path';
 import { launch } from './chromium.js';
+import { browserCpuMs } from './cpuTime.js';
 import { startBridge } from '../bridge/server.js';
 import { handsRoot, udpListener, visionDir } from '../test/bridgeHelpers.js';
 
@@ -39,6 +40,7 @@ export async function runSession ({ footage, modelDir, seconds, record = null, m
         await page.goto (bridge.pageUrl);
         await page.waitForFunction (() => window.halcyraHands?.state.ready && window.halcyraHands.state.frames > 0, null, { timeout: 60000 });
         const start = Date.now();
+        const cpuAtStart = { browser: browserCpuMs (browser.profile), bridge: process.cpuUsage(), frames: await page.evaluate (() => window.halcyraHands.state.frames) };
         while (Date.now() - start < seconds * 1000)
         {
             await page.waitForTimeout (250);
@@ -50,6 +52,15 @@ export async function runSession ({ footage, modelDir, seconds, record = null, m
             states.push ({ at: Date.now(), ...s });
             onState?.(s);
         }
+        const framesTracked = (await page.evaluate (() => window.halcyraHands.state.frames)) - cpuAtStart.frames;
+        const bridgeCpu = process.cpuUsage (cpuAtStart.bridge);
+        const cpu = {
+            frames: framesTracked,
+            browserMsPerFrame: (browserCpuMs (browser.profile) - cpuAtStart.browser) / Math.max (1, framesTracked),
+            // This process runs the bridge (and the test's UDP listener).
+            bridgeMsPerFrame: (bridgeCpu.user + bridgeCpu.system) / 1000 / Math.max (1, framesTracked),
+        };
+
         // The guided calibration runs to its end and is kept in this browser (a reload finds it);
         // "Restore defaults" forgets it.
         let calibration = null;
@@ -84,7 +95,7 @@ export async function runSession ({ footage, modelDir, seconds, record = null, m
         const before = received.length;
         await page.close();   // the page goes away: its hands must go to rest
         await new Promise ((resolve) => setTimeout (resolve, 1500));
-        return { received, afterClose: received.slice (before), states, background, calibration, outside, errors, csp, origin: bridge.origin, stats: { ...bridge.stats } };
+        return { received, afterClose: received.slice (before), states, cpu, background, calibration, outside, errors, csp, origin: bridge.origin, stats: { ...bridge.stats } };
     }
     finally
     {
