@@ -84,6 +84,12 @@ async function main ()
     };
     for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP'])
         process.on (signal, () => stop (signal));
+    // Even a fault of our own leaves the hands at rest, not where they were.
+    process.on ('uncaughtException', async (e) => {
+        console.error (`halcyra-hands: ${e.stack ?? e.message}`);
+        await bridge.close().catch (() => {});
+        process.exit (1);
+    });
     return null;
 }
 
