@@ -86,11 +86,11 @@ export function assemble (outDir, pkg = findPackage())
             files: {
                 'hand_detector.tflite': {
                     from: `${PACKAGE}@${pkg.version}/${packedName}`, entry: palm.entry.filename,
-                    bytes: [palm.entry.start, palm.entry.end], sourceSha256: sha256 (palm.data),
+                    bytes: [palm.entry.start, palm.entry.end], size: palm.data.length, sourceSha256: sha256 (palm.data),
                     input: detector.info.inputs[0].shape,
                 },
                 'hand_landmarks_detector.tflite': {
-                    from: `${PACKAGE}@${pkg.version}/${landmarkName}`, sourceSha256: sha256 (landmark),
+                    from: `${PACKAGE}@${pkg.version}/${landmarkName}`, size: landmark.length, sourceSha256: sha256 (landmark),
                     input: landmarks.info.inputs[0].shape,
                 },
             },
