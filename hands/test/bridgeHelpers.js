@@ -35,7 +35,7 @@ export async function udpListener ()
     socket.on ('message', (m) => {
         datagrams.push (m.toString());
         while (waiters.length > 0 && waiters[0].index < datagrams.length)
-            waiters.shift().resolve (datagrams[waiters.length >= 0 ? datagrams.length - 1 : 0]);
+            waiters.shift().resolve();
     });
     await new Promise ((resolve) => socket.bind (0, '127.0.0.1', resolve));
     return {
