@@ -52,7 +52,7 @@ set(CPACK_PACKAGE_DESCRIPTION "Halcyra is a polyphonic pad synthesizer: a twelve
 two waveform oscillators, a sub, FM, ring modulation and sync, a morphing filter and a tape stage,
 an arpeggiator, a mirror note transform and mono legato. A hand-tracking program can play it over
 UDP. This package holds the VST3 and LV2 plug-ins, the standalone program and the command-line
-renderer and motion tool.")
+renderer, the motion tool and halcyra-hands, a webcam hand tracker that plays it.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
@@ -63,8 +63,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps finds what the binaries link; JUCE opens the X11 libraries at run time, and JACK
 # when the Standalone is switched to it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0, fonts-dejavu-core")
+# halcyra-hands runs on Node.js and opens its page in the user's browser.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2, nodejs (>= 18)")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0, fonts-dejavu-core, chromium | firefox-esr | www-browser, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ardour | lv2-host")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://marrowfen.example")
 set(CPACK_GENERATOR "DEB;TGZ")

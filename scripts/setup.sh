@@ -10,14 +10,19 @@ BUILD_PKGS=(
   libasound2-dev libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libgtest-dev libbenchmark-dev libexpat1-dev libjack-jackd2-dev fonts-dejavu-core
+  nodejs
 )
 HOST_PKGS=(
   xvfb xauth lilv-utils lv2-dev sordi ardour jalv jackd2 jack-capture python3-jack-client
   python3-mido python3-numpy python3-soundfile qemu-user imagemagick
   clang-14 libclang-rt-14-dev dpkg-dev g++-aarch64-linux-gnu zlib1g-dev:arm64
+  chromium
 )
 
 pkgs=("${BUILD_PKGS[@]}")
+# halcyra-hands installs its modules with npm; a Node.js that brings its own npm conflicts with
+# Debian's npm package, so that is only added when no npm is there.
+command -v npm >/dev/null 2>&1 || pkgs+=(npm)
 [ "${1:-}" = "--build" ] || pkgs+=("${HOST_PKGS[@]}")
 
 missing=()

@@ -15,7 +15,10 @@ system_layout() {   # ROOT: a /usr-like tree
   expect "$1/lib/vst3/Halcyra.vst3/Contents/x86_64-linux/Halcyra.so" \
          "$1/lib/lv2/Halcyra.lv2/manifest.ttl" "$1/lib/lv2/Halcyra.lv2/dsp.ttl" "$1/lib/lv2/Halcyra.lv2/libHalcyra.so" \
          "$1/bin/halcyra" "$1/bin/halcyra-render" "$1/bin/halcyra-motion" \
-         "$1/share/applications/halcyra.desktop" "$1/share/doc/halcyra/LICENSE" "$1/share/doc/halcyra/THIRD-PARTY.md"
+         "$1/share/applications/halcyra.desktop" "$1/share/doc/halcyra/LICENSE" "$1/share/doc/halcyra/THIRD-PARTY.md" \
+         "$1/bin/halcyra-hands" "$1/share/halcyra/hands/page/index.html" "$1/share/halcyra/hands/models/hand_landmarker_lite.task" \
+         "$1/share/halcyra/hands/models/hand_landmarker_full.task" "$1/share/halcyra/hands/node_modules/ws/package.json" \
+         "$1/share/halcyra/hands/node_modules/@mediapipe/tasks-vision/wasm/vision_wasm_internal.wasm"
   grep -q "units:unit units:hz" "$1/lib/lv2/Halcyra.lv2/dsp.ttl" 2>/dev/null || { echo "FAIL: the installed dsp.ttl has no units"; fails=$((fails + 1)); }
 }
 
@@ -33,6 +36,10 @@ case "$2" in
     cmake --install "$BUILD" --prefix "$T/usr" > "$T/system.log"
     system_layout "$T/usr"
     "$T/usr/bin/halcyra-render" --version | grep -q '^halcyra-render ' || { echo "FAIL: the installed renderer does not run"; fails=$((fails + 1)); }
+    # The installed tracker starts from its own files (modules, models) and prints its page.
+    "$T/usr/bin/halcyra-hands" --version | grep -q '^halcyra-hands ' || { echo "FAIL: the installed halcyra-hands does not run"; fails=$((fails + 1)); }
+    started=$(HALCYRA_HANDS_MOTION_PORT=47999 timeout -s INT 4 "$T/usr/bin/halcyra-hands" --no-browser 2>&1 || true)
+    echo "$started" | grep -q 'http://127.0.0.1:[0-9]*/#token=' || { echo "FAIL: the installed halcyra-hands did not start: $started"; fails=$((fails + 1)); }
     ;;
 
   package)
@@ -42,7 +49,7 @@ case "$2" in
     TGZ=$(ls "$T"/pkg/halcyra-*.tar.gz 2>/dev/null | head -1)
     [ -n "$DEB" ] && [ -n "$TGZ" ] || { echo "FAIL: no .deb or .tar.gz"; ls "$T/pkg"; exit 1; }
     DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-    for lib in libc6 libstdc++6 libfreetype6 libexpat1 libasound2 libx11-6; do
+    for lib in libc6 libstdc++6 libfreetype6 libexpat1 libasound2 libx11-6 nodejs; do
       case "$DEPENDS" in *"$lib"*) ;; *) echo "FAIL: Depends lacks $lib: $DEPENDS"; fails=$((fails + 1)) ;; esac
     done
     dpkg -x "$DEB" "$T/root"
