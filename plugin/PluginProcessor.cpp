@@ -289,7 +289,8 @@ void VelmoraSynthAudioProcessor::buildWorkingMidi (const juce::MidiBuffer& hostM
 
     // The host's MIDI as the intake takes it is the first working buffer; the arpeggiator, when
     // on, consumes it and leaves its own notes in its place.
-    hostIntake.take (hostMidi, numSamples, workingMidi);
+    hostIntake.take (hostMidi, numSamples, scratchMidi);
+    softPedal.process (scratchMidi, workingMidi);
 
     if (arpOn)
     {

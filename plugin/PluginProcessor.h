@@ -3,6 +3,7 @@
 #include "BlockParameters.h"
 #include "expression/ControllerRoutes.h"
 #include "expression/ProgramChanges.h"
+#include "expression/SoftPedal.h"
 #include "transforms/Arpeggiator.h"
 #include "transforms/HostMidiIntake.h"
 #include "transforms/Humanizer.h"
@@ -203,6 +204,7 @@ private:
     velmora::MonoNoteStack monoStage;
     velmora::Humanizer humanizer;
     velmora::HostMidiIntake hostIntake;
+    velmora::SoftPedal softPedal;
 
     bool lastMonoMode = false, lastMirrorEnabled = false, lastArpEnabled = false;
     int currentProgram = 0;

@@ -1,3 +1,4 @@
+#include "plugin/expression/SoftPedal.h"
 #include "plugin/transforms/Arpeggiator.h"
 #include "plugin/transforms/Humanizer.h"
 #include "plugin/transforms/MirrorTransform.h"
@@ -454,6 +455,31 @@ TEST (Arpeggiator, PedalsKeepReleasedKeysPlaying)
     for (int b = 0; b < 20; ++b)
         block ({});
     EXPECT_TRUE (arp.getActiveNotes().empty());
+}
+
+TEST (SoftPedal, NotesStartedUnderItAreAThirdSofter)
+{
+    SoftPedal soft;
+    juce::MidiBuffer in, out;
+    in.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
+    in.addEvent (juce::MidiMessage::controllerEvent (2, 67, 127), 1);
+    in.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), 2);
+    in.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 1), 3);
+    in.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 90), 4);
+    in.addEvent (juce::MidiMessage::controllerEvent (2, 67, 0), 5);
+    in.addEvent (juce::MidiMessage::noteOn (1, 65, (juce::uint8) 90), 6);
+    soft.process (in, out);
+
+    std::vector<int> velocities;
+    int events = 0;
+    for (const auto meta : out)
+    {
+        ++events;
+        if (meta.getMessage().isNoteOn())
+            velocities.push_back (meta.getMessage().getVelocity());
+    }
+    EXPECT_EQ (events, 7);   // everything passes on, the pedal too
+    EXPECT_EQ (velocities, (std::vector<int> { 90, 60, 1, 90 }));
 }
 
 TEST (Humanizer, OffsetsFollowNoteOffsAndVelocitiesStayAudible)

@@ -66,13 +66,7 @@ async function main ()
         return 1;
     }
 
-    console.log (`halcyra-hands ${version()}: sending hand motion to ${bridge.destination} (at most ${o.rateHz} a second)`);
-    if (o.record)
-        console.log (`recording to ${path.resolve (o.record)}`);
-    console.log (`open this page to track your hands (keep it to yourself: the address holds this run's key):\n  ${bridge.pageUrl}`);
-    if (o.browser)
-        openBrowser (bridge.pageUrl);
-
+    // Before the address is printed: whoever reads it may stop us at once.
     let stopping = false;
     const stop = async (why) => {
         if (stopping)
@@ -90,6 +84,13 @@ async function main ()
         await bridge.close().catch (() => {});
         process.exit (1);
     });
+
+    console.log (`halcyra-hands ${version()}: sending hand motion to ${bridge.destination} (at most ${o.rateHz} a second)`);
+    if (o.record)
+        console.log (`recording to ${path.resolve (o.record)}`);
+    console.log (`open this page to track your hands (keep it to yourself: the address holds this run's key):\n  ${bridge.pageUrl}`);
+    if (o.browser)
+        openBrowser (bridge.pageUrl);
     return null;
 }
 

@@ -54,13 +54,21 @@ test ('it prints the page\'s address and, stopped by a signal, puts both hands a
                 if (/http:\/\/127\.0\.0\.1:\d+\/#token=\S+/.test (out)) { clearTimeout (timer); resolve(); }
             });
         });
-        assert.match (out, /Halcyra is listening on UDP port/);   // the test's listener holds the port
-        const exited = new Promise ((resolve) => child.on ('exit', (code) => resolve (code)));
-        child.kill (signal);
-        assert.equal (await exited, 0, signal);
-        child.stdout.destroy();
-        child.stderr.destroy();
-        assert.equal (await udp.nth (0), formatDatagram (REST_VALUES));
-        await udp.close();
+        try
+        {
+            assert.match (out, /Halcyra is listening on UDP port/);   // the test's listener holds the port
+            const exited = new Promise ((resolve) => child.on ('exit', (code) => resolve (code)));
+            child.kill (signal);
+            assert.equal (await exited, 0, signal);
+            assert.equal (await udp.nth (0), formatDatagram (REST_VALUES));
+        }
+        finally
+        {
+            // A failure must not leave the child or the socket holding the test open.
+            child.kill ('SIGKILL');
+            child.stdout.destroy();
+            child.stderr.destroy();
+            await udp.close();
+        }
     }
 });
