@@ -2,8 +2,11 @@
 // allows them; the switch belongs to the instance, not to its sounds.
 
 #include "TestHelpers.h"
+#include "render/OfflineRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace testsupport;
 
@@ -97,4 +100,31 @@ TEST (ProgramChanges, TheSwitchBelongsToTheInstance)
         proc.setCurrentProgram (3);
         EXPECT_FALSE (proc.getMidiProgramChangesEnabled());
     }
+}
+
+TEST (ProgramChanges, TheRendererLoadsThemAtTheSameBlockEveryTime)
+{
+    // A phrase with a program change in its middle: the sound changes there, and two renders
+    // of it come out the same to the sample.
+    std::vector<halcyra::TimedMidi> events {
+        { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
+        { 24000, juce::MidiMessage::programChange (1, 20) },
+        { 30000, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) },
+        { 60000, juce::MidiMessage::noteOff (1, 60) },
+        { 60000, juce::MidiMessage::noteOff (1, 64) },
+    };
+    auto render = [&events] (int& programAfter) {
+        halcyra::OfflineRenderer renderer (48000.0, 512);
+        renderer.seedRandomSources (7);
+        auto audio = renderer.renderSamples (events, 72000);
+        programAfter = renderer.processor().getCurrentProgram();
+        return audio;
+    };
+    int first = -1, second = -1;
+    const auto a = render (first), b = render (second);
+    EXPECT_EQ (first, 20);
+    EXPECT_EQ (second, 20);
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        EXPECT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()), 0) << ch;
 }
