@@ -21,9 +21,7 @@ void Arpeggiator::reset()
 {
     heldNotes.clear();
     activeNotes.clear();
-    sustainDown = sostenutoDown = false;
-    releasedUnderPedal.fill (false);
-    caughtBySostenuto.fill (false);
+    pedals.reset();
     stepIndex = octaveIndex = stepCounter = 0;
     direction = 1;
     samplesUntilNextStep = 0.0;
@@ -52,21 +50,6 @@ void Arpeggiator::releaseKey (int note)
     }
 }
 
-void Arpeggiator::liftPedal (bool sostenuto)
-{
-    for (int n = 0; n < 128; ++n)
-    {
-        const bool stillHeld = sostenuto ? sustainDown : (sostenutoDown && caughtBySostenuto[(size_t) n]);
-        if (releasedUnderPedal[(size_t) n] && ! stillHeld)
-        {
-            releasedUnderPedal[(size_t) n] = false;
-            releaseKey (n);
-        }
-        if (sostenuto)
-            caughtBySostenuto[(size_t) n] = false;
-    }
-}
-
 void Arpeggiator::updateHeldNotes (const juce::MidiBuffer& input)
 {
     for (const auto meta : input)
@@ -77,47 +60,23 @@ void Arpeggiator::updateHeldNotes (const juce::MidiBuffer& input)
         if (m.isNoteOn())
         {
             const int n = m.getNoteNumber();
-            releasedUnderPedal[(size_t) n] = false;
+            pedals.keyDown (n);
             // Once each: a block of thousands of note-ons keeps within the reserved room.
             if (std::find (heldNotes.begin(), heldNotes.end(), n) == heldNotes.end())
                 heldNotes.push_back (n);
         }
         else if (m.isNoteOff())
         {
-            const int n = m.getNoteNumber();
-            if (sustainDown || (sostenutoDown && caughtBySostenuto[(size_t) n]))
-                releasedUnderPedal[(size_t) n] = std::find (heldNotes.begin(), heldNotes.end(), n) != heldNotes.end();
-            else
-                releaseKey (n);
+            if (! pedals.keyUp (m.getNoteNumber()))
+                releaseKey (m.getNoteNumber());
         }
-        else if (m.isSustainPedalOn() || m.isSustainPedalOff())
+        else if (PedalHold::isPedal (m))
         {
-            const bool pressed = m.isSustainPedalOn();
-            if (sustainDown && ! pressed)
-            {
-                sustainDown = false;
-                liftPedal (false);
-            }
-            sustainDown = pressed;
-        }
-        else if (m.isSostenutoPedalOn() || m.isSostenutoPedalOff())
-        {
-            const bool pressed = m.isSostenutoPedalOn();
-            if (pressed && ! sostenutoDown)
-                for (int n : heldNotes)
-                    caughtBySostenuto[(size_t) n] = ! releasedUnderPedal[(size_t) n];   // the keys down now
-            if (sostenutoDown && ! pressed)
-            {
-                sostenutoDown = false;
-                liftPedal (true);
-            }
-            sostenutoDown = pressed;
+            pedals.pedal (m, [this] (int n) { releaseKey (n); });
         }
         else if (m.isAllNotesOff() || m.isAllSoundOff())
         {
-            sustainDown = sostenutoDown = false;
-            releasedUnderPedal.fill (false);
-            caughtBySostenuto.fill (false);
+            pedals.reset();
         }
     }
 

@@ -2,7 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
+#include "PedalHold.h"
+
 #include <vector>
 
 namespace velmora
@@ -54,15 +55,11 @@ public:
 private:
     void updateHeldNotes (const juce::MidiBuffer& input);
     void releaseKey (int note);
-    void liftPedal (bool sostenuto);
     void playStep (juce::MidiBuffer& output, int at, int octaves, int pattern);
     void noteOffsForActive (juce::MidiBuffer& output, int at);
 
     std::vector<int> heldNotes, activeNotes, chosen;
-    // Keys released under the sustain pedal, or under sostenuto that caught them, stay held
-    // (and keep arpeggiating) until that pedal is lifted.
-    bool sustainDown = false, sostenutoDown = false;
-    std::array<bool, 128> releasedUnderPedal {}, caughtBySostenuto {};
+    PedalHold pedals;   // keys let go under a pedal stay held, and keep arpeggiating, until it lifts
     int stepIndex = 0, octaveIndex = 0, direction = 1, stepCounter = 0;
     double samplesUntilNextStep = 0.0, samplesUntilNoteOff = -1.0;
     juce::Random rng;

@@ -14,9 +14,7 @@ void MonoNoteStack::reset()
     monoNoteStack.clear();
     monoNoteVelocities.fill (0.0f);
     soundingChannel = 1;
-    sustainDown = sostenutoDown = false;
-    releasedUnderPedal.fill (false);
-    caughtBySostenuto.fill (false);
+    pedals.reset();
 }
 
 void MonoNoteStack::release (int n, int channel, int t, juce::MidiBuffer& output)
@@ -43,33 +41,23 @@ void MonoNoteStack::handBack (int channel, int t, juce::MidiBuffer& output)
     soundingChannel = channel;
 }
 
-void MonoNoteStack::liftPedal (bool sostenuto, int channel, int t, juce::MidiBuffer& output)
+void MonoNoteStack::liftPedal (const juce::MidiMessage& pedal, int t, juce::MidiBuffer& output)
 {
     // The keys let go meanwhile leave the stack; the voice hands back to the newest key still
     // held, or ends, and plays on untouched when its own key is still down.
-    if (monoNoteStack.empty())
-        return;
-
-    const int sounding = monoNoteStack.back();
+    const int sounding = monoNoteStack.empty() ? -1 : monoNoteStack.back();
     bool soundingLeft = false;
-    for (auto it = monoNoteStack.begin(); it != monoNoteStack.end();)
-    {
-        const auto n = (size_t) *it;
-        const bool stillHeld = sostenuto ? sustainDown : (sostenutoDown && caughtBySostenuto[n]);
-        if (releasedUnderPedal[n] && ! stillHeld)
-        {
-            releasedUnderPedal[n] = false;
-            soundingLeft = soundingLeft || *it == sounding;
-            it = monoNoteStack.erase (it);
-        }
-        else
-            ++it;
-    }
+    pedals.pedal (pedal, [&] (int n) {
+        soundingLeft = soundingLeft || n == sounding;
+        monoNoteStack.erase (std::remove (monoNoteStack.begin(), monoNoteStack.end(), n), monoNoteStack.end());
+    });
 
+    if (sounding < 0)
+        return;
     if (monoNoteStack.empty())
         output.addEvent (juce::MidiMessage::noteOff (soundingChannel, sounding, (juce::uint8) 0), t);
     else if (soundingLeft)
-        handBack (channel, t, output);
+        handBack (pedal.getChannel(), t, output);
 }
 
 void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& output)
@@ -83,33 +71,18 @@ void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& ou
         const auto m = meta.getMessage();
         const int t = meta.samplePosition;
 
-        if (m.isSustainPedalOn() || m.isSustainPedalOff() || m.isSostenutoPedalOn() || m.isSostenutoPedalOff())
+        if (PedalHold::isPedal (m))
         {
             // The pedals work here, on the stack; the voice never sees them, or it would hold
             // notes the stack has already handed on.
-            const bool sostenuto = m.isSostenutoPedalOn() || m.isSostenutoPedalOff();
-            const bool down = m.isSustainPedalOn() || m.isSostenutoPedalOn();
-            bool& pedal = sostenuto ? sostenutoDown : sustainDown;
-            if (sostenuto && down && ! pedal)
-                for (int n : monoNoteStack)
-                    caughtBySostenuto[(size_t) n] = ! releasedUnderPedal[(size_t) n];
-            const bool lifted = pedal && ! down;
-            pedal = down;
-            if (lifted)
-                liftPedal (sostenuto, m.getChannel(), t, output);
-            if (sostenuto && lifted)
-                caughtBySostenuto.fill (false);
+            liftPedal (m, t, output);
             continue;
         }
 
         if (! m.isNoteOnOrOff())
         {
             if (m.isAllNotesOff() || m.isAllSoundOff())
-            {
-                sustainDown = sostenutoDown = false;
-                releasedUnderPedal.fill (false);
-                caughtBySostenuto.fill (false);
-            }
+                pedals.reset();
             output.addEvent (meta.data, meta.numBytes, t);
             continue;
         }
@@ -118,7 +91,7 @@ void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& ou
         if (m.isNoteOn())
         {
             monoNoteStack.erase (std::remove (monoNoteStack.begin(), monoNoteStack.end(), n), monoNoteStack.end());
-            releasedUnderPedal[(size_t) n] = false;
+            pedals.keyDown (n);
             monoNoteStack.push_back (n);
             monoNoteVelocities[(size_t) n] = (float) m.getVelocity() / 127.0f;
             const int velocity = juce::jlimit (0, 127, juce::roundToInt (monoNoteVelocities[(size_t) n] * 127.0f));
@@ -129,11 +102,7 @@ void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& ou
         {
             release (n, m.getChannel(), t, output);   // a key the stack no longer holds: as before
         }
-        else if (sustainDown || (sostenutoDown && caughtBySostenuto[(size_t) n]))
-        {
-            releasedUnderPedal[(size_t) n] = true;   // stays, and keeps sounding if it is the voice's
-        }
-        else
+        else if (! pedals.keyUp (n))   // one a pedal keeps stays, and sounds on if it is the voice's
         {
             release (n, m.getChannel(), t, output);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PedalHold.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -27,11 +29,10 @@ public:
 private:
     void release (int note, int channel, int at, juce::MidiBuffer& output);
     void handBack (int channel, int at, juce::MidiBuffer& output);
-    void liftPedal (bool sostenuto, int channel, int at, juce::MidiBuffer& output);
+    void liftPedal (const juce::MidiMessage& pedal, int at, juce::MidiBuffer& output);
 
     std::vector<int> monoNoteStack;
-    bool sustainDown = false, sostenutoDown = false;
-    std::array<bool, 128> releasedUnderPedal {}, caughtBySostenuto {};
+    PedalHold pedals;
     std::array<float, 128> monoNoteVelocities {};
     int soundingChannel = 1;   // channel of the last note-on sent to the voice
 };
