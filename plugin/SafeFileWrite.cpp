@@ -27,27 +27,6 @@ namespace
         return juce::Result::fail (SafeFileWrite::describeError (target.getParentDirectory(), error));
     }
 
-    /** Writes everything or reports the first error; a short write is continued, never taken
-        as the end. */
-    int writeAll (int fd, const char* data, size_t numBytes)
-    {
-        while (numBytes > 0)
-        {
-            const auto written = ::write (fd, data, numBytes);
-            if (written < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            if (written == 0)
-                return ENOSPC;
-            data += written;
-            numBytes -= (size_t) written;
-        }
-        return 0;
-    }
-
     void syncFolder (const juce::File& folder)
     {
         const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -59,6 +38,62 @@ namespace
     }
    #endif
 }
+
+#if ! JUCE_WINDOWS
+CheckedFileStream::CheckedFileStream (const juce::File& file, Status& s, int mode) : status (s)
+{
+    fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, (mode_t) mode);
+    if (fd < 0)
+        note (errno);
+}
+
+CheckedFileStream::~CheckedFileStream()
+{
+    if (fd < 0)
+        return;
+    if (::fsync (fd) != 0)
+        note (errno);
+    if (::close (fd) != 0)
+        note (errno);
+    status.closedOk = status.errorNumber == 0;
+}
+
+bool CheckedFileStream::setPosition (juce::int64 newPosition)
+{
+    if (fd < 0 || status.errorNumber != 0)
+        return false;
+    if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+        return note (errno);
+    position = newPosition;
+    return true;
+}
+
+bool CheckedFileStream::write (const void* data, size_t numBytes)
+{
+    if (fd < 0 || status.errorNumber != 0)
+        return false;
+    auto* bytes = static_cast<const char*> (data);
+    while (numBytes > 0)
+    {
+        const auto n = ::write (fd, bytes, numBytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return note (n < 0 ? errno : ENOSPC);   // a write that takes nothing: the disk is full
+        bytes += n;
+        numBytes -= (size_t) n;
+        position += n;
+    }
+    return true;
+}
+
+bool CheckedFileStream::note (int errorNumber) noexcept
+{
+    if (status.errorNumber == 0)
+        status.errorNumber = errorNumber != 0 ? errorNumber : EIO;
+    return false;
+}
+#endif
 
 namespace SafeFileWrite
 {
@@ -109,26 +144,23 @@ juce::Result replace (const juce::File& target, const void* data, size_t numByte
     }
     return juce::Result::ok();
    #else
-    mode_t mode = 0644;
+    int mode = 0644;
     struct stat existing {};
     if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
-        mode = existing.st_mode & 0777;
+        mode = (int) (existing.st_mode & 0777);
 
     const auto path = temporary.getFullPathName();
-    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        return failure (target, errno);
+    CheckedFileStream::Status status;
+    {
+        CheckedFileStream out (temporary, status, mode);
+        if (! out.openedOk())
+            return failure (target, status.errorNumber);
+        out.write (data, numBytes);
+    }   // synced and closed here: space a file system only claims at sync time fails too
 
-    int error = writeAll (fd, static_cast<const char*> (data), numBytes);
-    if (error == 0 && ::fsync (fd) != 0)
-        error = errno;   // space a file system only claims at sync time (network, compressed) fails here
-
-    struct stat written {};
-    if (error == 0 && (::fstat (fd, &written) != 0 || (size_t) written.st_size != numBytes))
+    int error = status.closedOk ? 0 : (status.errorNumber != 0 ? status.errorNumber : EIO);
+    if (error == 0 && temporary.getSize() != (juce::int64) numBytes)
         error = ENOSPC;
-
-    if (::close (fd) != 0 && error == 0)
-        error = errno;
 
     if (error == 0 && ::rename (path.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         error = errno;
