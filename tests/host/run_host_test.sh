@@ -46,6 +46,19 @@ state_round_trip() {
   echo "a second save stored an identical state"
 }
 
+# jalv_on_dummy_jack URI: a JACK dummy server at 48 kHz, 512 frames, and jalv with the plug-in on
+# it, fed through a FIFO on fd 3; sets JACK_PID, JALV and MIDI (the plug-in's MIDI input port).
+jalv_on_dummy_jack() {
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
+  JACK_PID=$!
+  for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+  FIFO="$WORK/stdin"; mkfifo "$FIFO"; exec 3<>"$FIFO"   # jalv exits when its stdin closes
+  stdbuf -oL jalv -x -n synth "$1" < "$FIFO" > "$WORK/jalv.log" 2>&1 &
+  JALV=$!
+  for _ in $(seq 200); do jack_lsp "synth:" 2>/dev/null | grep -q . && break; sleep 0.05; done
+  MIDI=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /midi/ {print $1; exit}')
+}
+
 case "$1" in
   lv2-metadata)
     need lv2_validate
@@ -58,16 +71,9 @@ case "$1" in
     export LV2_PATH="$2"
     export JACK_DEFAULT_SERVER="halcyra-test-$$"
     "$PY" "$HERE/make_phrase.py" "$WORK/phrase.mid"
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
-    JACK_PID=$!
-    for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
     OUT="$WORK/jalv.wav"
-    FIFO="$WORK/stdin"; mkfifo "$FIFO"; exec 3<>"$FIFO"   # jalv exits when its stdin closes
-    stdbuf -oL jalv -x -n synth "$URI" < "$FIFO" > "$WORK/jalv.log" 2>&1 &
-    JALV=$!
-    for _ in $(seq 200); do jack_lsp "synth:" 2>/dev/null | grep -q . && break; sleep 0.05; done
+    jalv_on_dummy_jack "$URI"
     PORTS=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /audio/ && $1 ~ /out/ {print "--port", $1}')
-    MIDI=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /midi/ {print $1; exit}')
     [ -n "$PORTS" ] && [ -n "$MIDI" ] || { echo "FAIL: jalv did not load $URI"; cat "$WORK/jalv.log"; exit 1; }
     jack_capture -jf -ns -dc -as -b FLOAT $PORTS "$OUT" > "$WORK/capture.log" 2>&1 &
     CAP=$!
@@ -92,15 +98,8 @@ case "$1" in
     need jalv; need jackd
     export LV2_PATH="$2"
     export JACK_DEFAULT_SERVER="halcyra-burst-$$"
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$WORK/jackd.log" 2>&1 &
-    JACK_PID=$!
-    for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-    FIFO="$WORK/stdin"; mkfifo "$FIFO"; exec 3<>"$FIFO"   # jalv exits when its stdin closes
-    stdbuf -oL jalv -x -n synth "$URI" < "$FIFO" > "$WORK/jalv.log" 2>&1 &
-    JALV=$!
-    for _ in $(seq 200); do jack_lsp "synth:" 2>/dev/null | grep -q . && break; sleep 0.05; done
+    jalv_on_dummy_jack "$URI"
     OUT=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /audio/ && $1 ~ /out/ {print $1; exit}')
-    MIDI=$(jack_lsp -t "synth:" | paste - - | awk -F'\t' '$NF ~ /midi/ {print $1; exit}')
     [ -n "$OUT" ] && [ -n "$MIDI" ] || { echo "FAIL: jalv did not load $URI"; cat "$WORK/jalv.log"; exit 1; }
     R=0; "$PY" -u "$HERE/jack_midi_burst.py" "$MIDI" "$OUT" 2000 || R=$?
     kill -TERM $JALV 2>/dev/null; wait $JALV 2>/dev/null || true
