@@ -102,6 +102,13 @@ void PadSynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synt
 
     const bool legato = config.monoMode && legatoPending;
     legatoPending = false;
+    startedLegato = legato;
+    expressionActive = false;   // until the synthesiser gives this note its own
+    if (! legato)
+    {
+        pressureLevel = slideFactor = 1.0f;
+        slideOctaves = 0.0f;
+    }
     velocity = juce::jlimit (0.0f, 1.0f, newVelocity);
 
     glideTargetFrequency = glideStartFrequency = f;
@@ -171,7 +178,14 @@ float PadSynthVoice::bendSemitonesFor (int value) noexcept
 
 void PadSynthVoice::pitchWheelMoved (int newPitchWheelValue)
 {
-    bendTarget = bendSemitonesFor (newPitchWheelValue);
+    if (! expressionActive)
+    {
+        bendTarget = bendSemitonesFor (newPitchWheelValue);
+        return;
+    }
+    if (! expressionOnMaster)
+        memberSemitones = MpeLayout::bendSemitones (newPitchWheelValue, memberRange);
+    bendTarget = memberSemitones + masterSemitones;
 }
 
 bool PadSynthVoice::bendFactors (float* out, int n) noexcept
@@ -196,6 +210,87 @@ bool PadSynthVoice::bendFactors (float* out, int n) noexcept
     bendSemitones = next;
     bendFactor = to;
     return true;
+}
+
+void PadSynthVoice::beginExpression (const NoteExpression& e) noexcept
+{
+    expressionActive = true;
+    expressionOnMaster = e.onMasterChannel;
+    memberRange = e.memberRange;
+    memberSemitones = e.onMasterChannel ? 0.0f : MpeLayout::bendSemitones (e.memberWheel, e.memberRange);
+    masterSemitones = e.masterSemitones;
+    pressureValue = e.pressure;
+    slideValue = e.slide;
+    pressureDepth = e.pressureDepth;
+    slideDepth = e.slideDepth;
+
+    // A new note starts where its channel already is (MPE sends a note's first bend, pressure and
+    // slide before its note-on); a legato hand-over moves there smoothly.
+    bendTarget = memberSemitones + masterSemitones;
+    if (! startedLegato)
+    {
+        bendSemitones = bendTarget;
+        bendFactor = bendTarget == 0.0f ? 1.0f : std::exp2 (bendTarget / 12.0f);
+        pressureLevel = pressureTarget();
+        slideOctaves = slideTarget();
+        slideFactor = std::exp2 (slideOctaves);
+    }
+}
+
+void PadSynthVoice::setMasterBend (float semitones) noexcept
+{
+    masterSemitones = semitones;
+    if (expressionActive)
+        bendTarget = memberSemitones + masterSemitones;
+}
+
+void PadSynthVoice::setExpressionDepths (float newPressureDepth, float newSlideDepth) noexcept
+{
+    pressureDepth = newPressureDepth;
+    slideDepth = newSlideDepth;
+}
+
+void PadSynthVoice::controllerMoved (int controllerNumber, int value)
+{
+    if (controllerNumber == 74)
+        slideValue = juce::jlimit (0, 127, value);
+}
+
+void PadSynthVoice::channelPressureChanged (int value)
+{
+    pressureValue = juce::jlimit (0, 127, value);
+}
+
+float PadSynthVoice::pressureTarget() const noexcept
+{
+    // Depth 0 leaves the level alone; full depth is silence without pressure, full level at full.
+    const float d = juce::jlimit (0.0f, 1.0f, pressureDepth);
+    return expressionActive ? 1.0f - d + d * (float) pressureValue / 127.0f : 1.0f;
+}
+
+float PadSynthVoice::slideTarget() const noexcept
+{
+    // Up to four octaves either way of the centre value 64 at full depth.
+    const float d = juce::jlimit (0.0f, 1.0f, slideDepth);
+    return expressionActive ? 4.0f * d * (float) (slideValue - 64) / 64.0f : 0.0f;
+}
+
+void PadSynthVoice::applyPressure (float* left, float* right, int n) noexcept
+{
+    const float target = pressureTarget();
+    const float settle = std::exp (-(float) n / (0.006f * (float) sampleRate));
+    float next = target + (pressureLevel - target) * settle;
+    if (std::abs (next - target) < 1.0e-5f)
+        next = target;
+
+    const float step = (next - pressureLevel) / (float) n;
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = pressureLevel + step * (float) (i + 1);
+        left[i] *= g;
+        right[i] *= g;
+    }
+    pressureLevel = next;
 }
 
 void PadSynthVoice::silence() noexcept
@@ -234,8 +329,17 @@ int PadSynthVoice::filterTargets (float env, float morph, float frequency, float
     }
     const float envDepth = juce::jlimit (0.0f, 6.0f, (0.85f + 2.6f * velocity * c.velocityFilterAmount) * c.filterEnvAmount);
 
+    if (expressionActive || slideOctaves != 0.0f)
+    {
+        // Slide moves towards its target over a few milliseconds, one filter step at a time.
+        const float target = slideTarget();
+        const float next = target + (slideOctaves - target) * std::exp (-8.0f / (0.005f * (float) sampleRate));
+        slideOctaves = std::abs (next - target) < 1.0e-4f ? target : next;
+        slideFactor = std::exp2 (slideOctaves);
+    }
+
     const float fc = juce::jlimit (120.0f, 18000.0f,
-                                   keyFactor * c.cutoff * (1.0f + envDepth * env)
+                                   keyFactor * c.cutoff * slideFactor * (1.0f + envDepth * env)
                                        * (0.58f + 0.9f * c.leftPalmX + 0.16f * c.leftPinch));
     const float q = juce::jlimit (0.1f, 1.18f, c.resonance + 0.12f * c.filterDrive + 0.08f * c.leftOpen);
 
@@ -486,6 +590,8 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         }
 
         driveRun (driveSettings, L, R, noiseIn, airIn, envAt, n, sourceL.data() + runStart, sourceR.data() + runStart);
+        if (expressionActive || pressureLevel != 1.0f)
+            applyPressure (sourceL.data() + runStart, sourceR.data() + runStart, n);
         for (int i = 0; i < n; i += 8)
         {
             sourceEnv[(size_t) (runStart + i) / 8] = envAt[i];

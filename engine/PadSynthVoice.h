@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinearEnvelope.h"
+#include "MpeLayout.h"
 #include "TptFilter.h"
 #include "VoiceKernels.h"
 #include "VoiceRenderConfig.h"
@@ -42,7 +43,25 @@ public:
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
     void pitchWheelMoved (int newPitchWheelValue) override;
-    void controllerMoved (int, int) override {}
+    void controllerMoved (int controllerNumber, int value) override;
+    void channelPressureChanged (int value) override;
+
+    /** An MPE note's own expression, given by the synthesiser right after the note starts: its
+        member channel's bend (over that zone's member range) plus the master channel's, and its
+        pressure and slide (CC 74) with their depths. A note never given one plays as before. */
+    struct NoteExpression
+    {
+        float memberRange = 48.0f, masterSemitones = 0.0f;
+        int memberWheel = 8192, pressure = 0, slide = 64;
+        float pressureDepth = 0.5f, slideDepth = 0.5f;
+        bool onMasterChannel = false;   // a master channel's note bends with the master alone
+    };
+    void beginExpression (const NoteExpression& expression) noexcept;
+    void setMasterBend (float semitones) noexcept;
+    void setExpressionDepths (float pressureDepth, float slideDepth) noexcept;
+    bool hasExpression() const noexcept        { return expressionActive; }
+    float getPressureLevel() const noexcept    { return pressureLevel; }
+    float getSlideOctaves() const noexcept     { return slideOctaves; }
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
@@ -120,7 +139,18 @@ protected:
     bool bendFactors (float* out, int n) noexcept;
     int glideFrequencies (float* to, int n) noexcept;
     int glideStretch() const noexcept;
-    bool legatoPending = false;
+    bool legatoPending = false, startedLegato = false;
+
+    // MPE expression (see NoteExpression). The level follows pressure and the cutoff follows
+    // slide through short smoothing, so a controller's 7-bit steps make no zipper noise.
+    bool expressionActive = false, expressionOnMaster = false;
+    float memberRange = 48.0f, memberSemitones = 0.0f, masterSemitones = 0.0f;
+    int pressureValue = 0, slideValue = 64;
+    float pressureDepth = 0.5f, slideDepth = 0.5f;
+    float pressureLevel = 1.0f, slideOctaves = 0.0f, slideFactor = 1.0f;
+    float pressureTarget() const noexcept;
+    float slideTarget() const noexcept;
+    void applyPressure (float* left, float* right, int n) noexcept;
 
     // One slot per unison copy.
     static constexpr int copySlots = voicekernels::copyLanes;

@@ -30,8 +30,129 @@ public:
         handlePitchWheel (0, 0x2000);
     }
 
+    /** How channels are read: set before each block (audio thread). Depths reach the notes
+        already playing; a change of zones starts every channel's expression afresh. */
+    void setMpeLayout (const MpeLayout& newLayout) noexcept
+    {
+        if (newLayout == mpe)
+            return;
+        const juce::ScopedLock sl (lock);
+        if (newLayout.enabled != mpe.enabled || newLayout.lowerMembers != mpe.lowerMembers
+            || newLayout.upperMembers != mpe.upperMembers)
+        {
+            channelPressure.fill (0);
+            channelSlide.fill (64);
+        }
+        mpe = newLayout;
+        for (auto* voice : voices)
+            if (auto* pad = dynamic_cast<PadSynthVoice*> (voice); pad != nullptr && pad->hasExpression())
+                pad->setExpressionDepths (mpe.pressureDepth, mpe.slideDepth);
+    }
+    const MpeLayout& getMpeLayout() const noexcept { return mpe; }
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override
+    {
+        const juce::ScopedLock sl (lock);
+        juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+
+        const int zone = mpe.zoneOf (midiChannel);
+        if (zone < 0)
+            return;
+
+        // The voice this note-on just started: the newest one holding its key.
+        PadSynthVoice* started = nullptr;
+        for (auto* voice : voices)
+            if (auto* pad = dynamic_cast<PadSynthVoice*> (voice);
+                pad != nullptr && pad->isPlayingChannel (midiChannel) && pad->getCurrentlyPlayingNote() == midiNoteNumber
+                    && pad->isKeyDown() && (started == nullptr || started->wasStartedBefore (*pad)))
+                started = pad;
+        if (started == nullptr)
+            return;
+
+        const int master = MpeLayout::masterChannelOf (zone);
+        PadSynthVoice::NoteExpression e;
+        e.onMasterChannel = midiChannel == master;
+        e.memberRange = mpe.memberBendRange[zone];
+        e.memberWheel = lastPitchWheelValues[midiChannel - 1];
+        e.masterSemitones = MpeLayout::bendSemitones (lastPitchWheelValues[master - 1], mpe.masterBendRange[zone]);
+        e.pressure = channelPressure[(size_t) midiChannel - 1];
+        e.slide = channelSlide[(size_t) midiChannel - 1];
+        e.pressureDepth = mpe.pressureDepth;
+        e.slideDepth = mpe.slideDepth;
+        started->beginExpression (e);
+    }
+
+    void handlePitchWheel (int midiChannel, int wheelValue) override
+    {
+        const juce::ScopedLock sl (lock);
+        if (mpe.enabled && (midiChannel <= 0 || mpe.isMaster (midiChannel)))
+        {
+            // The master channel bends every note of its zone, on top of each note's own bend.
+            for (auto* voice : voices)
+                if (auto* pad = dynamic_cast<PadSynthVoice*> (voice); pad != nullptr && pad->hasExpression())
+                {
+                    const int zone = mpe.zoneOf (channelOf (*pad));
+                    if (midiChannel <= 0 || (zone >= 0 && MpeLayout::masterChannelOf (zone) == midiChannel))
+                        pad->setMasterBend (MpeLayout::bendSemitones (wheelValue, zone >= 0 ? mpe.masterBendRange[zone] : 2.0f));
+                }
+            if (midiChannel > 0)
+                return;
+        }
+        juce::Synthesiser::handlePitchWheel (midiChannel, wheelValue);
+    }
+
+    void handleChannelPressure (int midiChannel, int value) override
+    {
+        if (midiChannel >= 1 && midiChannel <= 16)
+            channelPressure[(size_t) midiChannel - 1] = value;
+        juce::Synthesiser::handleChannelPressure (midiChannel, value);
+    }
+
+    void handleController (int midiChannel, int controllerNumber, int value) override
+    {
+        if (controllerNumber == 74 && midiChannel >= 1 && midiChannel <= 16)
+            channelSlide[(size_t) midiChannel - 1] = value;
+        juce::Synthesiser::handleController (midiChannel, controllerNumber, value);
+    }
+
+    // A zone's master channel pedals hold every note of the zone.
+    void handleSustainPedal (int midiChannel, bool isDown) override
+    {
+        forZoneOf (midiChannel, [&] (int c) { juce::Synthesiser::handleSustainPedal (c, isDown); });
+    }
+    void handleSostenutoPedal (int midiChannel, bool isDown) override
+    {
+        forZoneOf (midiChannel, [&] (int c) { juce::Synthesiser::handleSostenutoPedal (c, isDown); });
+    }
+
 protected:
     using juce::Synthesiser::renderVoices;
+
+    static int channelOf (const juce::SynthesiserVoice& voice) noexcept
+    {
+        for (int c = 1; c <= 16; ++c)
+            if (voice.isPlayingChannel (c))
+                return c;
+        return 0;
+    }
+
+    template <typename Fn>
+    void forZoneOf (int midiChannel, Fn&& fn)
+    {
+        const juce::ScopedLock sl (lock);
+        if (! mpe.isMaster (midiChannel))
+        {
+            fn (midiChannel);
+            return;
+        }
+        for (int c = 1; c <= 16; ++c)
+            if (mpe.zoneOf (c) == mpe.zoneOf (midiChannel))
+                fn (c);
+    }
+
+    MpeLayout mpe;
+    std::array<int, 16> channelPressure {};
+    std::array<int, 16> channelSlide { 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64 };
 
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override
     {

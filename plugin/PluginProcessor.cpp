@@ -101,7 +101,7 @@ void VelmoraSynthAudioProcessor::endTransformNotes()
 {
     for (int note : arpeggiator.getActiveNotes())
         for (auto* synth : { &polySynth, &monoSynth })
-            synth->noteOff (1, note, 0.0f, true);
+            synth->noteOff (arpeggiator.getOutputChannel(), note, 0.0f, true);
 
     mirror.forEachSoundingMirrorNote ([this] (int channel, int note) {
         polySynth.noteOff (channel, note, 0.0f, true);
@@ -182,6 +182,34 @@ void VelmoraSynthAudioProcessor::readBlockParameters (const MotionState& motion)
         blockParameters.raw[(size_t) i] = raw;
         blockParameters.effective[(size_t) i] = std::isfinite (effective) ? effective : raw;
     }
+}
+
+void VelmoraSynthAudioProcessor::readExpression (const juce::MidiBuffer& hostMidi, int numSamples) noexcept
+{
+    mpeZone.read (hostMidi);
+    const auto layout = mpeZone.layout();
+    if (layout.enabled != mpeLayout.enabled || layout.lowerMembers != mpeLayout.lowerMembers
+        || layout.upperMembers != mpeLayout.upperMembers)
+    {
+        // Notes kept by note alone would never be found again by channel and note, and the
+        // other way round: let everything sounding release and start the stages afresh.
+        polySynth.allNotesOff (0, true);
+        monoSynth.allNotesOff (0, true);
+        arpeggiator.forgetActiveNotes();
+        arpeggiator.setOutputChannel (layout.mainMasterChannel());
+        monoStage.reset();
+        monoStage.setKeyByChannel (layout.enabled);
+        humanizer.reset();
+        resetMirrorState();
+    }
+    mpeLayout = layout;
+    polySynth.setMpeLayout (layout);
+    monoSynth.setMpeLayout (layout);
+    humanizer.setMpeLayout (layout);
+    controllerSources.setMpeLayout (layout);
+
+    controllerSources.read (hostMidi, numSamples);
+    programChanges.read (hostMidi, numSamples);
 }
 
 void VelmoraSynthAudioProcessor::advanceLfos (int numSamples) noexcept
@@ -367,8 +395,7 @@ void VelmoraSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         buffer.clear();
 
     motionSources.readControllers (midiMessages);
-    controllerSources.read (midiMessages, numSamples);
-    programChanges.read (midiMessages, numSamples);
+    readExpression (midiMessages, numSamples);
     motionSources.pollNetwork();
     advanceLfos (numSamples);
 

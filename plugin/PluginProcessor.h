@@ -2,6 +2,7 @@
 
 #include "BlockParameters.h"
 #include "expression/ControllerRoutes.h"
+#include "expression/MpeZone.h"
 #include "expression/ProgramChanges.h"
 #include "expression/SoftPedal.h"
 #include "transforms/Arpeggiator.h"
@@ -50,6 +51,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return true; }
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -88,6 +90,9 @@ public:
         keeps it, presets neither store nor change it. */
     void setMidiProgramChangesEnabled (bool enabled);
     bool getMidiProgramChangesEnabled() const noexcept { return programChanges.isEnabled(); }
+
+    /** MPE mode and its ranges and depths (an instance setting, like the switch above). */
+    velmora::MpeZone& getMpeZone() noexcept { return mpeZone; }
 
     /** Loads the program the last MIDI program change asked for, if any (message thread: a
         timer calls it while the instance lives; an offline renderer calls it between blocks). */
@@ -176,6 +181,7 @@ private:
     void adoptUserPresets (const std::vector<velmora::UserPresetEntry>& entries);
 
     // The stages of one block, in the order processBlock runs them.
+    void readExpression (const juce::MidiBuffer& hostMidi, int numSamples) noexcept;
     void advanceLfos (int numSamples) noexcept;
     void readBlockParameters (const velmora::MotionState& motion) noexcept;
     void handleModeChange() noexcept;
@@ -198,6 +204,8 @@ private:
     velmora::ControllerSources controllerSources;
     velmora::ControllerRoutes controllerRoutes;
     velmora::ProgramChanges programChanges;
+    velmora::MpeZone mpeZone;
+    velmora::MpeLayout mpeLayout;   // the layout the last block played with
     velmora::LfoBank lfoBank;
 
     velmora::MirrorTransform mirror;

@@ -141,6 +141,7 @@ void VelmoraSynthAudioProcessor::restoreExtendedStateProperties()
     }
     ControllerRouteState::restore (state, controllerRoutes);
     programChanges.setEnabled ((bool) state[InstanceSettings::midiProgramChanges]);
+    mpeZone.restore (state);
 
     selectedUserPresetIndex = -1;
     const auto collection = state.hasProperty (collectionId) ? state[collectionId].toString() : juce::String ("factory");
@@ -180,6 +181,7 @@ juce::ValueTree VelmoraSynthAudioProcessor::createPresetStateSnapshot (const juc
         copy.setProperty (lfoTargetPropertyNameForIndex (k), routing.getLfoTarget (k), nullptr);
     ControllerRouteState::store (controllerRoutes, copy);
     copy.setProperty (InstanceSettings::midiProgramChanges, programChanges.isEnabled(), nullptr);
+    mpeZone.store (copy);
 
     return copy;
 }

@@ -59,6 +59,7 @@ void VelmoraSynthAudioProcessor::loadUserPreset (int index)
     if (! juce::isPositiveAndBelow (index, (int) userPresets.size()))
         return;
 
+    mpeZone.store (parameterState.state);   // a configuration message may have changed it since
     const auto instance = parameterState.state.createCopy();
     parameterState.replaceState (userPresets[(size_t) index].state.createCopy());
     InstanceSettings::carry (instance, parameterState.state);   // the preset's sound, this instance's settings

@@ -21,7 +21,7 @@ TEST (Processor, HostAnswersAndBusLayouts)
     EXPECT_TRUE (proc.acceptsMidi());
     EXPECT_FALSE (proc.producesMidi());
     EXPECT_FALSE (proc.isMidiEffect());
-    EXPECT_FALSE (proc.supportsMPE());
+    EXPECT_TRUE (proc.supportsMPE());   // member channels carry each note's own bend, pressure and slide
     EXPECT_TRUE (proc.hasEditor());
     EXPECT_EQ (proc.getTotalNumInputChannels(), 0);
     EXPECT_EQ (proc.getTotalNumOutputChannels(), 2);
@@ -197,7 +197,8 @@ TEST (Processor, OutputStaysFiniteUnderDenseChords)
 
 TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
 {
-    // Random keys, pedals and program changes on two channels while the arpeggiator, mono,
+    // Random keys, pedals and program changes on four channels, and MPE configurations that
+    // come and go with per-note bends, pressure and slide, while the arpeggiator, mono,
     // mirror, humanizer and their settings change at random, hand motion and LFOs move the
     // mirror's delay, depth and range through routes, and the host re-prepares now and then;
     // once every key is up and the pedals are lifted, every voice must fall silent.
@@ -220,18 +221,16 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
         const char* lfoTargets[] = { "mirrorDelayMs", "mirrorDepth", "humanizeAmount", "arpRate", "mirrorRange" };
 
         std::set<std::pair<int, int>> held;   // (channel, note)
+        const int channels[] = { 1, 2, 3, 16 };
         juce::AudioBuffer<float> buffer (2, maxBlock);
         auto play = [&] (juce::MidiBuffer& midi, int n) {
             buffer.setSize (2, n, false, false, true);
             proc.processBlock (buffer, midi);
-            // A MIDI program change loads at the block boundary; keep the envelope short after it.
-            const int before = proc.getCurrentProgram();
+            // A MIDI program change loads at the block boundary (even the program already playing
+            // loads afresh); keep the envelope short after it.
             proc.applyPendingProgramChange();
-            if (proc.getCurrentProgram() != before)
-            {
-                setParam (proc, "attack", 0.01f);
-                setParam (proc, "release", 0.2f);
-            }
+            setParam (proc, "attack", 0.01f);
+            setParam (proc, "release", 0.2f);
         };
 
         for (int b = 0; b < 300; ++b)
@@ -268,7 +267,21 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
             {
                 at += rng.nextInt (juce::jmax (1, (n - at) / 2));
                 if (rng.nextInt (6) == 0)   // the sustain or sostenuto pedal, pressed or lifted
-                    midi.addEvent (juce::MidiMessage::controllerEvent (1 + rng.nextInt (2), rng.nextBool() ? 64 : 66, rng.nextBool() ? 127 : 0), at);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (channels[rng.nextInt (4)], rng.nextBool() ? 64 : 66, rng.nextBool() ? 127 : 0), at);
+                else if (rng.nextInt (25) == 0)   // an MPE configuration: a zone of 0, 3 or 15 members
+                {
+                    const int master = rng.nextBool() ? 1 : 16, members = std::array<int, 3> { 0, 3, 15 }[(size_t) rng.nextInt (3)];
+                    midi.addEvent (juce::MidiMessage::controllerEvent (master, 101, 0), at);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (master, 100, 6), at);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (master, 6, members), at);
+                }
+                else if (rng.nextInt (4) == 0)   // a note's own expression: bend, pressure or slide
+                {
+                    const int ch = channels[rng.nextInt (4)], kind = rng.nextInt (3);
+                    midi.addEvent (kind == 0 ? juce::MidiMessage::pitchWheel (ch, rng.nextInt (16384))
+                                 : kind == 1 ? juce::MidiMessage::channelPressureChange (ch, rng.nextInt (128))
+                                             : juce::MidiMessage::controllerEvent (ch, 74, rng.nextInt (128)), at);
+                }
                 else if (rng.nextInt (30) == 0)
                     midi.addEvent (juce::MidiMessage::programChange (1, rng.nextInt (52)), at);
                 else if (! held.empty() && rng.nextBool())
@@ -280,7 +293,7 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
                 }
                 else
                 {
-                    const int ch = 1 + rng.nextInt (2), note = 40 + rng.nextInt (40);
+                    const int ch = channels[rng.nextInt (4)], note = 40 + rng.nextInt (40);
                     midi.addEvent (juce::MidiMessage::noteOn (ch, note, (juce::uint8) (1 + rng.nextInt (127))), at);
                     held.insert ({ ch, note });
                 }
@@ -291,7 +304,7 @@ TEST (Processor, NoNoteStaysStuckAcrossModesAndSwitches)
         juce::MidiBuffer release;
         for (const auto& [ch, note] : held)
             release.addEvent (juce::MidiMessage::noteOff (ch, note), 0);
-        for (int ch : { 1, 2 })
+        for (int ch : channels)
             for (int pedal : { 64, 66 })
                 release.addEvent (juce::MidiMessage::controllerEvent (ch, pedal, 0), 1);
         play (release, 512);

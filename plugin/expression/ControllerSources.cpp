@@ -78,7 +78,9 @@ void ControllerSources::read (const juce::MidiBuffer& host, int numSamples) noex
                 pressureMoved = true;
                 break;
             case 0xd0:
-                values[channelPressure] = (float) d1 / 127.0f;
+                // In MPE mode a member channel's pressure is its note's own; only a master speaks for all.
+                if (! mpe.enabled || mpe.isMaster (channel + 1))
+                    values[channelPressure] = (float) d1 / 127.0f;
                 break;
             case 0xb0:
                 // A coarse mod wheel value clears the fine part, as MIDI defines; a fine part

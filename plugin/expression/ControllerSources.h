@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../engine/MpeLayout.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -25,6 +27,8 @@ public:
     static int fromId (const juce::String& id) noexcept;
 
     void read (const juce::MidiBuffer& host, int numSamples) noexcept;
+    /** In MPE mode channel aftertouch counts from a zone's master channel alone. */
+    void setMpeLayout (const MpeLayout& layout) noexcept { mpe = layout; }
     void reset() noexcept;
 
     float value (int source) const noexcept
@@ -36,6 +40,7 @@ private:
     void setModWheel (int channel, int msb, int lsb) noexcept;
     void updatePolyPressure() noexcept;
 
+    MpeLayout mpe;
     std::array<float, numSources> values {};
     std::array<std::int16_t, 16> modWheelMsb {};
     std::array<std::array<std::uint8_t, 128>, 16> keyPressure {};

@@ -5,7 +5,6 @@ namespace velmora
 {
 namespace
 {
-    constexpr int outputChannel = 1;
     constexpr juce::uint8 stepVelocity = 110;
 }
 

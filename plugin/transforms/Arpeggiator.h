@@ -12,7 +12,7 @@ namespace velmora
 /** Plays the held keys one step at a time on a sample clock derived from the host tempo, in one
     of five patterns over one to four octaves, with swing and a gate length. It consumes the
     incoming MIDI (note events only update the held set) and emits note-ons (velocity 110) and
-    note-offs on channel 1. Clock and step position carry over from block to block. */
+    note-offs on one channel (1, or an MPE zone's master channel). Clock and step position carry over from block to block. */
 class Arpeggiator
 {
 public:
@@ -43,6 +43,11 @@ public:
     /** Forgets the notes it switched on (the synthesisers were told to release them). */
     void forgetActiveNotes() noexcept { activeNotes.clear(); samplesUntilNoteOff = -1.0; }
 
+    /** The channel its notes play on; change it only with no note of its sounding (the notes
+        already on would get their note-offs on the new channel). */
+    void setOutputChannel (int channel) noexcept { outputChannel = juce::jlimit (1, 16, channel); }
+    int getOutputChannel() const noexcept        { return outputChannel; }
+
     /** Beats per step for a rate index; unknown indices give a sixteenth. */
     static double beatsForRate (int rate) noexcept;
 
@@ -53,6 +58,7 @@ public:
     void setRandomSeed (juce::int64 seed) noexcept { rng.setSeed (seed); }
 
 private:
+    int outputChannel = 1;
     void updateHeldNotes (const juce::MidiBuffer& input);
     void releaseKey (int note);
     void playStep (juce::MidiBuffer& output, int at, int octaves, int pattern);

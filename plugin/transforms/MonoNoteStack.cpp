@@ -6,7 +6,7 @@ namespace velmora
 
 MonoNoteStack::MonoNoteStack()
 {
-    monoNoteStack.reserve (256);
+    monoNoteStack.reserve ((size_t) PedalHold::numKeys);   // every key of every channel, so it never grows while playing
 }
 
 void MonoNoteStack::reset()
@@ -17,15 +17,15 @@ void MonoNoteStack::reset()
     pedals.reset();
 }
 
-void MonoNoteStack::release (int n, int channel, int t, juce::MidiBuffer& output)
+void MonoNoteStack::release (int key, int channel, int t, juce::MidiBuffer& output)
 {
-    monoNoteStack.erase (std::remove (monoNoteStack.begin(), monoNoteStack.end(), n), monoNoteStack.end());
+    monoNoteStack.erase (std::remove (monoNoteStack.begin(), monoNoteStack.end(), key), monoNoteStack.end());
 
     if (monoNoteStack.empty())
     {
-        // The voice plays n, started on the channel of the last note-on it was given; a
-        // note-off on another channel would not reach it.
-        output.addEvent (juce::MidiMessage::noteOff (soundingChannel, n, (juce::uint8) 0), t);
+        // The voice plays the key's note, started on the channel of the last note-on it was
+        // given; a note-off on another channel would not reach it.
+        output.addEvent (juce::MidiMessage::noteOff (soundingChannel, key % 128, (juce::uint8) 0), t);
     }
     else
     {
@@ -37,7 +37,9 @@ void MonoNoteStack::handBack (int channel, int t, juce::MidiBuffer& output)
 {
     const int previous = monoNoteStack.back();
     const int velocity = juce::jmax (0, juce::roundToInt (juce::jmin (1.0f, monoNoteVelocities[(size_t) previous]) * 127.0f));
-    output.addEvent (juce::MidiMessage::noteOn (channel, previous, (juce::uint8) juce::jmin (127, velocity)), t);
+    if (keyByChannel)
+        channel = previous / 128 + 1;
+    output.addEvent (juce::MidiMessage::noteOn (channel, previous % 128, (juce::uint8) juce::jmin (127, velocity)), t);
     soundingChannel = channel;
 }
 
@@ -55,7 +57,7 @@ void MonoNoteStack::liftPedal (const juce::MidiMessage& pedal, int t, juce::Midi
     if (sounding < 0)
         return;
     if (monoNoteStack.empty())
-        output.addEvent (juce::MidiMessage::noteOff (soundingChannel, sounding, (juce::uint8) 0), t);
+        output.addEvent (juce::MidiMessage::noteOff (soundingChannel, sounding % 128, (juce::uint8) 0), t);
     else if (soundingLeft)
         handBack (pedal.getChannel(), t, output);
 }
@@ -87,7 +89,7 @@ void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& ou
             continue;
         }
 
-        const int n = m.getNoteNumber();
+        const int n = keyOf (m.getChannel(), m.getNoteNumber());
         if (m.isNoteOn())
         {
             monoNoteStack.erase (std::remove (monoNoteStack.begin(), monoNoteStack.end(), n), monoNoteStack.end());
@@ -95,7 +97,7 @@ void MonoNoteStack::process (const juce::MidiBuffer& input, juce::MidiBuffer& ou
             monoNoteStack.push_back (n);
             monoNoteVelocities[(size_t) n] = (float) m.getVelocity() / 127.0f;
             const int velocity = juce::jlimit (0, 127, juce::roundToInt (monoNoteVelocities[(size_t) n] * 127.0f));
-            output.addEvent (juce::MidiMessage::noteOn (m.getChannel(), n, (juce::uint8) velocity), t);
+            output.addEvent (juce::MidiMessage::noteOn (m.getChannel(), n % 128, (juce::uint8) velocity), t);
             soundingChannel = m.getChannel();
         }
         else if (std::find (monoNoteStack.begin(), monoNoteStack.end(), n) == monoNoteStack.end())

@@ -10,10 +10,13 @@ namespace velmora
 /** Which released keys the sustain pedal (CC 64) and sostenuto (CC 66) still hold. Sustain
     holds every key let go while it is down; sostenuto only the keys that were down when it was
     pressed. The stages that keep held keys themselves (the mono stack, the arpeggiator) ask it
-    whether a release counts yet, and are told which keys go when a pedal is lifted. */
+    whether a release counts yet, and are told which keys go when a pedal is lifted. A key is a
+    note, or in MPE mode a channel and note (see MonoNoteStack::keyOf). */
 class PedalHold
 {
 public:
+    static constexpr int numKeys = 16 * 128;
+
     void reset() noexcept
     {
         sustainDown = sostenutoDown = false;
@@ -55,7 +58,7 @@ public:
         if (! lifted)
             return;
 
-        for (int n = 0; n < 128; ++n)
+        for (int n = 0; n < numKeys; ++n)
         {
             const bool stillHeld = sostenuto ? sustainDown : (sostenutoDown && caught[(size_t) n]);
             if (kept[(size_t) n] && ! stillHeld)
@@ -70,7 +73,7 @@ public:
 
 private:
     bool sustainDown = false, sostenutoDown = false;
-    std::array<bool, 128> down {}, kept {}, caught {};
+    std::array<bool, numKeys> down {}, kept {}, caught {};
 };
 
 } // namespace velmora
