@@ -98,7 +98,18 @@ void PadSynthVoice::initialiseVoiceState() noexcept
 
 void PadSynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserSound*, int currentPitchWheelPosition)
 {
-    const float f = config.a4Hz * std::pow (2.0f, (config.masterTune / 100.0f + (float) midiNoteNumber - 69.0f) / 12.0f);
+    float f = config.a4Hz * std::pow (2.0f, (config.masterTune / 100.0f + (float) midiNoteNumber - 69.0f) / 12.0f);
+    if (tuning != nullptr && tuning->active)
+    {
+        // A key the tuning leaves out, or one it puts outside what a voice can play, sounds nothing.
+        const double hz = tuning->frequency (midiNoteNumber, config.a4Hz) * std::exp2 ((double) config.masterTune / 1200.0);
+        if (! (hz >= 1.0 && hz <= 20000.0))
+        {
+            silence();
+            return;
+        }
+        f = (float) hz;
+    }
 
     const bool legato = config.monoMode && legatoPending;
     legatoPending = false;

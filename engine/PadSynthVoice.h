@@ -2,6 +2,7 @@
 
 #include "LinearEnvelope.h"
 #include "MpeLayout.h"
+#include "TuningTable.h"
 #include "TptFilter.h"
 #include "VoiceKernels.h"
 #include "VoiceRenderConfig.h"
@@ -66,6 +67,9 @@ public:
     using juce::SynthesiserVoice::renderNextBlock;
 
     void setRenderConfig (const VoiceRenderConfig& newConfig) noexcept;
+    /** The tuning new notes take their pitch from (the owner's table, read on the audio thread;
+        null or inactive: twelve-tone equal temperament from concert A). */
+    void setTuning (const TuningTable* table) noexcept { tuning = table; }
     void prepare (double newSampleRate, int maximumBlockSize);
 
     /** renderNextBlock in two steps, so that a synthesiser can run several voices' filters side
@@ -116,6 +120,7 @@ protected:
     void noiseDraws (float* out, int count) noexcept;   // count bipolar() values
 
     VoiceRenderConfig config;
+    const TuningTable* tuning = nullptr;
     LinearEnvelope envelope;
 
     // Low-pass pair, then the band-pass pair the morph blends in.

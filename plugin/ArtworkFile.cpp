@@ -174,7 +174,8 @@ Result decode (const void* data, size_t numBytes, const std::atomic<bool>* cance
 }
 
 #if ! JUCE_WINDOWS
-bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::String& problem, const std::atomic<bool>* cancel)
+bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::String& problem, const std::atomic<bool>* cancel,
+                juce::int64 maxBytes)
 {
     bytes.reset();
     // O_NONBLOCK: opening a FIFO nobody writes to, or a device, returns at once instead of
@@ -198,9 +199,10 @@ bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::String& 
         problem = "the file is empty";
         return false;
     }
-    if (info.st_size > maxFileBytes)
+    if (info.st_size > maxBytes)
     {
-        problem = "the file is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB";
+        problem = maxBytes >= 1024 * 1024 ? "the file is larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB"
+                                          : "the file is larger than " + juce::String (maxBytes / 1024) + " kB";
         return false;
     }
 
@@ -236,11 +238,12 @@ bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::String& 
     return true;
 }
 #else
-bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::String& problem, const std::atomic<bool>*)
+bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::String& problem, const std::atomic<bool>*,
+                juce::int64 maxBytes)
 {
     bytes.reset();
-    if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maxFileBytes || ! file.loadFileAsData (bytes)
-        || bytes.isEmpty() || (juce::int64) bytes.getSize() > maxFileBytes)
+    if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maxBytes || ! file.loadFileAsData (bytes)
+        || bytes.isEmpty() || (juce::int64) bytes.getSize() > maxBytes)
     {
         problem = "the file cannot be read as a picture";
         bytes.reset();

@@ -54,7 +54,7 @@ namespace ArtworkFile
         and checked through the opened descriptor, so a FIFO, a device or a folder (whatever it
         is named, and even when it is swapped in after a check by name) is refused at once. */
     bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::String& problem,
-                    const std::atomic<bool>* cancel = nullptr);
+                    const std::atomic<bool>* cancel = nullptr, juce::int64 maxBytes = maxFileBytes);
 
     /** readBytes() then decode(); `keepBytes` hands the file's bytes back with a decoded picture,
         so a copy can be made of exactly what decoded. */

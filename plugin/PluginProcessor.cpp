@@ -42,6 +42,7 @@ VelmoraSynthAudioProcessor::VelmoraSynthAudioProcessor (MotionInput motionInput)
         defaultValues[i] = specs[i].defaultValue;
         jassert (rawValues[i] != nullptr && parameters[i] != nullptr);
     }
+    midiLearn = std::make_unique<MidiLearn> (std::vector<juce::RangedAudioParameter*> (parameters.begin(), parameters.end()));
 
     for (int i = 0; i < numPolyVoices; ++i)
         polySynth.addVoice (new PadSynthVoice());
@@ -55,6 +56,8 @@ VelmoraSynthAudioProcessor::VelmoraSynthAudioProcessor (MotionInput motionInput)
     for (int i = 0; i < numPolyVoices; ++i)
         voices[(size_t) i] = static_cast<PadSynthVoice*> (polySynth.getVoice (i));
     voices[(size_t) numPolyVoices] = static_cast<PadSynthVoice*> (monoSynth.getVoice (0));
+    for (auto* v : voices)
+        v->setTuning (&tuningTable);
 
     workingMidi.ensureSize (midiBufferReserveBytes);
     scratchMidi.ensureSize (midiBufferReserveBytes);
@@ -186,6 +189,7 @@ void VelmoraSynthAudioProcessor::readBlockParameters (const MotionState& motion)
 
 void VelmoraSynthAudioProcessor::readExpression (const juce::MidiBuffer& hostMidi, int numSamples) noexcept
 {
+    tuning.takeTable (tuningTable);
     mpeZone.read (hostMidi);
     const auto layout = mpeZone.layout();
     if (layout.enabled != mpeLayout.enabled || layout.lowerMembers != mpeLayout.lowerMembers
@@ -210,6 +214,7 @@ void VelmoraSynthAudioProcessor::readExpression (const juce::MidiBuffer& hostMid
 
     controllerSources.read (hostMidi, numSamples);
     programChanges.read (hostMidi, numSamples);
+    midiLearn->read (hostMidi, numSamples, layout);   // before the block's parameters are read
 }
 
 void VelmoraSynthAudioProcessor::advanceLfos (int numSamples) noexcept

@@ -2,7 +2,9 @@
 
 #include "BlockParameters.h"
 #include "expression/ControllerRoutes.h"
+#include "expression/MidiLearn.h"
 #include "expression/MpeZone.h"
+#include "expression/Tuning.h"
 #include "expression/ProgramChanges.h"
 #include "expression/SoftPedal.h"
 #include "transforms/Arpeggiator.h"
@@ -94,9 +96,23 @@ public:
     /** MPE mode and its ranges and depths (an instance setting, like the switch above). */
     velmora::MpeZone& getMpeZone() noexcept { return mpeZone; }
 
+    /** Loads a Scala scale and/or keyboard mapping (their text; empty: none), or with both empty
+        goes back to standard tuning. A damaged text changes nothing and the result says which
+        line. An instance setting, kept whole in the host state. */
+    juce::Result setTuning (const juce::String& scaleText, const juce::String& mappingText);
+    const velmora::Tuning& getTuning() const noexcept { return tuning; }
+
     /** Loads the program the last MIDI program change asked for, if any (message thread: a
         timer calls it while the instance lives; an offline renderer calls it between blocks). */
     void applyPendingProgramChange();
+    /** The message thread's turn after audio blocks: a pending program change, learned
+        controllers' moves told to the host and the window, a learned binding kept in the state. */
+    void applyPendingMessageWork();
+
+    /** MIDI learn: controllers bound to parameters (an instance setting, kept in the host state). */
+    velmora::MidiLearn& getMidiLearn() noexcept { return *midiLearn; }
+    /** Keeps the learn map in the state tree now (after a change made through getMidiLearn()). */
+    void storeMidiLearnMap();
 
     static juce::String motionTargetPropertyNameForIndex (int index);
     static juce::String motionDepthPropertyNameForIndex (int index);
@@ -205,7 +221,10 @@ private:
     velmora::ControllerRoutes controllerRoutes;
     velmora::ProgramChanges programChanges;
     velmora::MpeZone mpeZone;
+    std::unique_ptr<velmora::MidiLearn> midiLearn;
     velmora::MpeLayout mpeLayout;   // the layout the last block played with
+    velmora::Tuning tuning;
+    velmora::TuningTable tuningTable;   // the audio thread's copy, which the voices read
     velmora::LfoBank lfoBank;
 
     velmora::MirrorTransform mirror;
@@ -233,7 +252,7 @@ private:
     struct ProgramChangeTimer : juce::Timer
     {
         explicit ProgramChangeTimer (VelmoraSynthAudioProcessor& p) : processor (p) {}
-        void timerCallback() override { processor.applyPendingProgramChange(); }
+        void timerCallback() override { processor.applyPendingMessageWork(); }
         VelmoraSynthAudioProcessor& processor;
     };
     ProgramChangeTimer programChangeTimer { *this };   // last: it stops before anything it calls goes

@@ -71,10 +71,34 @@ void VelmoraSynthAudioProcessor::setCurrentProgram (int index)
     state.removeProperty (userNameId, nullptr);
 }
 
+void VelmoraSynthAudioProcessor::applyPendingMessageWork()
+{
+    applyPendingProgramChange();
+    midiLearn->publishMoves();
+    if (midiLearn->takeMapChanged())
+        storeMidiLearnMap();
+}
+
+void VelmoraSynthAudioProcessor::storeMidiLearnMap()
+{
+    parameterState.state.setProperty (InstanceSettings::midiLearn, midiLearn->toText(), nullptr);
+}
+
 void VelmoraSynthAudioProcessor::setMidiProgramChangesEnabled (bool enabled)
 {
     programChanges.setEnabled (enabled);
     parameterState.state.setProperty (InstanceSettings::midiProgramChanges, enabled, nullptr);
+}
+
+juce::Result VelmoraSynthAudioProcessor::setTuning (const juce::String& scaleText, const juce::String& mappingText)
+{
+    const auto result = tuning.load (scaleText, mappingText);
+    if (result.wasOk())
+    {
+        parameterState.state.setProperty (InstanceSettings::tuningScale, tuning.getScaleText(), nullptr);
+        parameterState.state.setProperty (InstanceSettings::tuningMapping, tuning.getMappingText(), nullptr);
+    }
+    return result;
 }
 
 void VelmoraSynthAudioProcessor::applyPendingProgramChange()
@@ -142,6 +166,11 @@ void VelmoraSynthAudioProcessor::restoreExtendedStateProperties()
     ControllerRouteState::restore (state, controllerRoutes);
     programChanges.setEnabled ((bool) state[InstanceSettings::midiProgramChanges]);
     mpeZone.restore (state);
+    midiLearn->fromText (state[InstanceSettings::midiLearn].toString());
+    midiLearn->takeMapChanged();
+    // A tuning that no longer reads plays standard, and its text stays in the state as it was.
+    if (tuning.load (state[InstanceSettings::tuningScale].toString(), state[InstanceSettings::tuningMapping].toString()).failed())
+        tuning.reset();
 
     selectedUserPresetIndex = -1;
     const auto collection = state.hasProperty (collectionId) ? state[collectionId].toString() : juce::String ("factory");
@@ -182,6 +211,7 @@ juce::ValueTree VelmoraSynthAudioProcessor::createPresetStateSnapshot (const juc
     ControllerRouteState::store (controllerRoutes, copy);
     copy.setProperty (InstanceSettings::midiProgramChanges, programChanges.isEnabled(), nullptr);
     mpeZone.store (copy);
+    copy.setProperty (InstanceSettings::midiLearn, midiLearn->toText(), nullptr);
 
     return copy;
 }

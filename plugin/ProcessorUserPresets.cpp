@@ -60,6 +60,7 @@ void VelmoraSynthAudioProcessor::loadUserPreset (int index)
         return;
 
     mpeZone.store (parameterState.state);   // a configuration message may have changed it since
+    storeMidiLearnMap();                    // and a controller may have been learned
     const auto instance = parameterState.state.createCopy();
     parameterState.replaceState (userPresets[(size_t) index].state.createCopy());
     InstanceSettings::carry (instance, parameterState.state);   // the preset's sound, this instance's settings

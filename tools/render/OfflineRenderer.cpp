@@ -334,7 +334,7 @@ bool OfflineRenderer::renderInto (std::vector<TimedMidi> events, juce::int64 tot
         if (playHead != nullptr)
             playHead->position = renderedSamples + pos;
         proc->processBlock (block, midi);
-        proc->applyPendingProgramChange();   // a MIDI program change loads here, at this block's end
+        proc->applyPendingMessageWork();   // a MIDI program change loads here, at this block's end; learned moves reach the state
 
         if (! sink (block, n))
         {

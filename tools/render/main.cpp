@@ -34,6 +34,8 @@ const char* usage =
     "  --preset NAME|INDEX    start from a factory preset (see --list-presets)\n"
     "  --state FILE[#PATCH]   start from a saved sound: host state bytes, a state XML file, or a\n"
     "                         patch of a user preset bank (UserPatches.xml#Name)\n"
+    "  --scl FILE.scl         play in a Scala scale (key 69 is its first degree, at concert A)\n"
+    "  --kbm FILE.kbm         with a Scala keyboard mapping (its reference key and frequency)\n"
     "  --seed N               fix every random source, so the same render comes out the same\n"
     "  --list-presets         print the factory presets (index, bank, name) and exit\n"
     "  --audition DIR         render every factory preset into DIR: WAV, spectrogram, index.html;\n"
@@ -67,7 +69,7 @@ bool parseNumber (const juce::String& text, double lo, double hi, double& out)
 
 int run (int argc, char** argv)
 {
-    juce::String midiPath, motionPath, presetText, statePath, auditionPath, outPath = "halcyra-render.wav";
+    juce::String midiPath, motionPath, presetText, statePath, auditionPath, sclPath, kbmPath, outPath = "halcyra-render.wav";
     double rate = 48000.0, block = 512.0, tail = 4.0, bpm = 0.0, seed = -1.0, bits = 32.0;
     bool tailGiven = false, outGiven = false, allowLarge = false;
     std::vector<std::pair<juce::String, juce::String>> sets;
@@ -184,6 +186,14 @@ int run (int argc, char** argv)
         {
             if (! needValue (motionPath)) return fail ("--motion needs a CSV motion log");
         }
+        else if (arg == "--scl")
+        {
+            if (! needValue (sclPath)) return fail ("--scl needs a Scala scale file");
+        }
+        else if (arg == "--kbm")
+        {
+            if (! needValue (kbmPath)) return fail ("--kbm needs a Scala keyboard mapping file");
+        }
         else if (arg == "--set")
         {
             if (! needValue (value) || ! value.containsChar ('='))
@@ -290,6 +300,21 @@ int run (int argc, char** argv)
     for (const auto& [id, v] : sets)
         if (! renderer.setParameter (id, v, error))
             return fail (error);
+    if (sclPath.isNotEmpty() || kbmPath.isNotEmpty())
+    {
+        juce::String scale, mapping;
+        for (auto [path, text] : { std::pair { &sclPath, &scale }, { &kbmPath, &mapping } })
+            if (path->isNotEmpty())
+                if (const auto read = velmora::Tuning::readFile (juce::File::getCurrentWorkingDirectory().getChildFile (*path), *text); read.failed())
+                    return fail (read.getErrorMessage());
+        // Where only one is given, the other stays as the state had it.
+        const auto& current = renderer.processor().getTuning();
+        const auto result = renderer.processor().setTuning (sclPath.isNotEmpty() ? scale : current.getScaleText(),
+                                                             kbmPath.isNotEmpty() ? mapping : current.getMappingText());
+        if (result.failed())
+            return fail (juce::File::getCurrentWorkingDirectory().getChildFile (sclPath.isNotEmpty() && result.getErrorMessage().contains ("scale") ? sclPath : kbmPath).getFileName()
+                         + ": " + result.getErrorMessage());
+    }
 
     // Refuse an unwritable destination before spending time on the render.
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (outPath);
