@@ -164,6 +164,8 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         { &arpToggle, "arpEnabled" }, { &mirrorToggle, "mirrorEnabled" }, { &monoToggle, "monoMode" }, { &syncToggle, "oscSync" },
     };
     for (const auto& [button, id] : toggles)
+        MidiLearnMenu::tag (*button, id);
+    for (const auto& [button, id] : toggles)
         buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, id, *button));
     const std::pair<juce::ComboBox*, const char*> combos[] = {
         { &rateMenu, "arpRate" }, { &patternMenu, "arpPattern" }, { &modeMenu, "mirrorMode" }, { &axisMenu, "mirrorAxis" },
@@ -171,12 +173,15 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         { &subOctMenu, "subOctave" },
     };
     for (const auto& [combo, id] : combos)
+        MidiLearnMenu::tag (*combo, id);
+    for (const auto& [combo, id] : combos)
         comboAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, *combo));
 
     refreshBankMenu();
     refreshPresetMenu();
     syncMotionRoutingControls();
     refreshCustomArtwork();
+    addAndMakeVisible (learnMenu);
 }
 
 VelmoraSynthAudioProcessorEditor::~VelmoraSynthAudioProcessorEditor()
@@ -220,6 +225,7 @@ void VelmoraSynthAudioProcessorEditor::configureDepthSlider (juce::Slider& slide
 
 void VelmoraSynthAudioProcessorEditor::attachSlider (const char* parameterID, juce::Slider& slider)
 {
+    MidiLearnMenu::tag (slider, parameterID);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         processor.getParameterState(), parameterID, slider));
 }

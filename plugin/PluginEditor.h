@@ -3,6 +3,8 @@
 #include "PluginProcessor.h"
 #include "editor/ArtworkLoader.h"
 #include "editor/HalcyraLookAndFeel.h"
+#include "editor/MidiLearnMenu.h"
+#include "editor/MidiPage.h"
 #include "editor/MotionDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,6 +64,11 @@ public:
         repaint();
     }
 
+    /** Opens the MIDI page over the panels (controller routes, learned controllers, MPE,
+        program changes, tuning); its Close button or Escape closes it. */
+    void showMidiPage();
+    MidiPage* getMidiPage() noexcept { return midiPage.get(); }
+
     /** Paints every layer afresh instead of copying the fixed ones (tests compare the two). */
     void setBackgroundCacheEnabled (bool enabled) { backgroundCacheEnabled = enabled; backgroundCache = {}; }
 
@@ -97,6 +104,7 @@ private:
     void keepChosenArtwork (const juce::File& chosen, velmora::ArtworkFile::Result);
     void showArtwork (const juce::Image&);
     void afterSoundChange();
+    void placeMidiOverlays();
 
     // Painting.
     void paintBackgroundLayers (juce::Graphics&);
@@ -134,6 +142,9 @@ private:
     ArtworkLoader artworkLoader;        // the picture the state names
     ArtworkLoader chosenArtworkLoader;  // a picture chosen through ART, checked before it is kept
     juce::String artworkPath;           // the path customArtwork (or the read under way) is of
+
+    MidiLearnMenu learnMenu { processor };   // above every control: takes their context clicks
+    std::unique_ptr<MidiPage> midiPage;
 
     juce::Image waveImage, faceplateImage, keyedLogo, customArtwork;
     juce::Image backgroundCache;   // the fixed layers, painted once (see paint)

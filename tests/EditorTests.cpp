@@ -171,7 +171,7 @@ TEST_F (Editor, EveryControlSitsAtItsPlaceInTheFixedWindow)
     // OSC panel's "Sub Oct" row by 6 pixels.
     std::vector<juce::Component*> placed;
     for (auto* c : editor->getChildren())
-        if (c->isVisible() && ! c->getBounds().isEmpty())
+        if (c->isVisible() && ! c->getBounds().isEmpty() && c->getComponentID() != "midiLearnMenu")   // the learn menu lies over everything
             placed.push_back (c);
     for (size_t a = 0; a < placed.size(); ++a)
         for (size_t b = a + 1; b < placed.size(); ++b)

@@ -242,4 +242,6 @@ void VelmoraSynthAudioProcessorEditor::resized()
             x += pitchX;
         }
     }
+
+    placeMidiOverlays();
 }
