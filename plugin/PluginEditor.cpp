@@ -182,10 +182,12 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     syncMotionRoutingControls();
     refreshCustomArtwork();
     addAndMakeVisible (learnMenu);
+    processor.getSoundChanges().addChangeListener (this);
 }
 
 VelmoraSynthAudioProcessorEditor::~VelmoraSynthAudioProcessorEditor()
 {
+    processor.getSoundChanges().removeChangeListener (this);
     // No picture arrives for a window that is going.
     artworkLoader.cancel();
     chosenArtworkLoader.cancel();

@@ -18,7 +18,8 @@
     the bank and preset bar, the ten hand-motion route rows, the eight LFO rows and the live
     motion view. Parameter controls follow their parameters through attachments; menus, routes
     and artwork are brought up to date after the window's own actions. */
-class VelmoraSynthAudioProcessorEditor : public juce::AudioProcessorEditor
+class VelmoraSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                         private juce::ChangeListener
 {
 public:
     explicit VelmoraSynthAudioProcessorEditor (VelmoraSynthAudioProcessor&);
@@ -105,6 +106,7 @@ private:
     void showArtwork (const juce::Image&);
     void afterSoundChange();
     void placeMidiOverlays();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;   // the sound replaced from outside
 
     // Painting.
     void paintBackgroundLayers (juce::Graphics&);

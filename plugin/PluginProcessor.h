@@ -172,6 +172,9 @@ public:
     const velmora::LfoBank& getLfoBank() const noexcept { return lfoBank; }
 
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
+    /** Tells listeners (the window), on the message thread, that the whole sound was replaced:
+        a program or preset loaded, or a state restored by the host. */
+    juce::ChangeBroadcaster& getSoundChanges() noexcept { return soundChanges; }
     juce::Synthesiser& getPolySynth() noexcept { return polySynth; }
     juce::Synthesiser& getMonoSynth() noexcept { return monoSynth; }
     velmora::EffectsChain& getEffectsChain() noexcept { return effectsChain; }
@@ -222,6 +225,7 @@ private:
     velmora::ProgramChanges programChanges;
     velmora::MpeZone mpeZone;
     std::unique_ptr<velmora::MidiLearn> midiLearn;
+    juce::ChangeBroadcaster soundChanges;
     velmora::MpeLayout mpeLayout;   // the layout the last block played with
     velmora::Tuning tuning;
     velmora::TuningTable tuningTable;   // the audio thread's copy, which the voices read

@@ -69,6 +69,7 @@ void VelmoraSynthAudioProcessor::setCurrentProgram (int index)
     state.setProperty (collectionId, "factory", nullptr);
     state.setProperty (bankId, bankOfPreset (currentProgram), nullptr);
     state.removeProperty (userNameId, nullptr);
+    soundChanges.sendChangeMessage();
 }
 
 void VelmoraSynthAudioProcessor::applyPendingMessageWork()
@@ -243,6 +244,7 @@ void VelmoraSynthAudioProcessor::setStateInformation (const void* data, int size
     parameterState.replaceState (tree);
     ensureExtendedStateProperties (parameterState.state);
     restoreExtendedStateProperties();
+    soundChanges.sendChangeMessage();
 }
 
 //==============================================================================

@@ -70,6 +70,7 @@ void VelmoraSynthAudioProcessor::loadUserPreset (int index)
     selectedUserPresetIndex = index;
     parameterState.state.setProperty ("selectedPresetCollection", "user", nullptr);
     parameterState.state.setProperty ("selectedUserPresetName", userPresets[(size_t) index].name, nullptr);
+    soundChanges.sendChangeMessage();
 }
 
 juce::Result VelmoraSynthAudioProcessor::saveUserPreset (const juce::String& name)

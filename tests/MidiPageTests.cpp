@@ -5,6 +5,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/editor/MidiLearnMenu.h"
 #include "plugin/editor/MidiPage.h"
+#include "plugin/FactoryPresets.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,20 @@ TEST (MidiLearnWindow, TheMidiPageShowsAndChangesTheInstanceSettings)
     }
     // Something was drawn in the page's area, and the heading is there.
     EXPECT_GT (shot.getPixelAt (780, 100).getAlpha(), 200);
+}
+
+TEST (MidiLearnWindow, TheWindowFollowsAProgramChangeWhileOpen)
+{
+    ScopedUserDataFolder folder;
+    ProcessorRig rig;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (rig.proc.createEditor());
+    auto* presetMenu = dynamic_cast<juce::ComboBox*> (findDeep (*editor, "combo:preset"));
+    ASSERT_NE (presetMenu, nullptr);
+
+    juce::MidiBuffer program;
+    program.addEvent (juce::MidiMessage::programChange (1, 30), 0);
+    rig.block (program);
+    rig.proc.applyPendingMessageWork();
+    pump();
+    EXPECT_EQ (presetMenu->getText(), juce::String (velmora::getFactoryPresets()[30].name));
 }

@@ -110,6 +110,14 @@ void VelmoraSynthAudioProcessorEditor::afterSoundChange()
     refreshPresetMenu();
 }
 
+void VelmoraSynthAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // A MIDI program change, a host's state restore: the menus and rows follow the new sound.
+    afterSoundChange();
+    if (midiPage != nullptr)
+        midiPage->refresh();
+}
+
 void VelmoraSynthAudioProcessorEditor::stepPreset (int step)
 {
     const int selectedUser = processor.getSelectedUserPresetIndex();
