@@ -4,6 +4,7 @@
 #include "editor/ArtworkLoader.h"
 #include "editor/HalcyraLookAndFeel.h"
 #include "editor/MotionDisplay.h"
+#include "editor/WindowZoom.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,6 +25,24 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** The user's zoom, 0.75 … 2 (1 shows the design at 1560 × 900); the window's size follows and
+        the choice is remembered for this screen. The host's display scale multiplies it. */
+    void setZoom (float newZoom);
+    float getZoom() const noexcept { return zoom; }
+    void setScaleFactor (float newScale) override;
+
+    /** Takes the zoom this screen calls for: the one the user chose there before, else the
+        largest step that fits its user area. The window does this with the main screen as it
+        opens; tests name a screen of their own. */
+    void showOnScreen (juce::Rectangle<int> screenArea, juce::Rectangle<int> userArea);
+
+    /** The component every control of the design sits in, at 1560 × 900 before the zoom. */
+    juce::Component& getDesign() noexcept { return design; }
+
+    /** Opens the MIDI page (the preset bar's "MIDI" button). */
+    void showMidiPage();
 
     /** The captions of the bars and knobs in the order they are configured and attached. */
     enum SliderId
@@ -73,6 +92,7 @@ private:
     };
 
     // Construction.
+    void layoutDesign();
     void configureSlider (juce::Slider&, juce::Label&, const juce::String& text);
     void configureLabel (juce::Label&, const juce::String& text, juce::Justification);
     void configureDepthSlider (juce::Slider&);
@@ -98,6 +118,13 @@ private:
     void showArtwork (const juce::Image&);
     void afterSoundChange();
 
+    // Zoom.
+    void setUpZoom();
+    void applyZoom (float newZoom);
+    void rememberZoom();
+    void addZoomItems (juce::PopupMenu&);
+    void showWindowMenu();
+
     // Painting.
     void paintBackgroundLayers (juce::Graphics&);
     void paintHeaderTexts (juce::Graphics&);
@@ -106,6 +133,7 @@ private:
 
     //==============================================================================
     VelmoraSynthAudioProcessor& processor;
+    juce::Component design;   // holds every control at design size; its transform is the zoom
     MotionDisplay motionDisplay;
     std::unique_ptr<HalcyraLookAndFeel> lookAndFeel;
 
@@ -116,7 +144,8 @@ private:
     juce::ComboBox bankMenu, presetMenu, rateMenu, patternMenu, modeMenu, axisMenu, curveMenu,
                    oscAMenu, oscBMenu, subMenu, subOctMenu;
     juce::TextButton previousButton { "<" }, nextButton { ">" }, saveButton { "Store" }, deleteButton { "Delete" },
-                     artButton { "Load Art" }, clearArtButton { "Clear Art" };
+                     artButton { "Load Art" }, clearArtButton { "Clear Art" }, menuButton { "Window Menu" },
+                     midiButton { "MIDI" };
 
     std::array<juce::Label, 10> routeLabels;
     std::array<juce::ComboBox, 10> routeTargets;
@@ -138,6 +167,18 @@ private:
     juce::Image waveImage, faceplateImage, keyedLogo, customArtwork;
     juce::Image backgroundCache;   // the fixed layers, painted once (see paint)
     bool backgroundCacheEnabled = true;
+
+    float zoom = 1.0f, hostScale = 1.0f;
+    bool zoomChosenByUser = false, applyingZoom = false;
+    juce::String zoomScreen;             // the screen the zoom is remembered for
+    juce::Rectangle<int> screenUserArea;
+    struct ZoomSaveTimer : juce::Timer
+    {
+        explicit ZoomSaveTimer (VelmoraSynthAudioProcessorEditor& e) : editor (e) {}
+        void timerCallback() override { editor.rememberZoom(); }
+        VelmoraSynthAudioProcessorEditor& editor;
+    };
+    ZoomSaveTimer zoomSaveTimer { *this };
 
     juce::Rectangle<int> headerArea, presetBarArea, ampArea, envArea, arpArea, nodeArea,
                          toneArea, oscArea, filterArea, matrixArea, fxArea, headerInnerArea;
