@@ -321,6 +321,10 @@ void VelmoraSynthAudioProcessorEditor::buildLfoRows()
 void VelmoraSynthAudioProcessorEditor::showWindowMenu()
 {
     juce::PopupMenu menu;
+    const juce::Component::SafePointer<VelmoraSynthAudioProcessorEditor> safe (this);
+    menu.addItem ("Export Preset...", [safe] { if (safe != nullptr) safe->exportPreset(); });
+    menu.addItem ("Import Presets...", [safe] { if (safe != nullptr) safe->importPresets(); });
+    menu.addSeparator();
     addZoomItems (menu);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton));
 }

@@ -17,7 +17,8 @@
     the bank and preset bar, the ten hand-motion route rows, the eight LFO rows and the live
     motion view. Parameter controls follow their parameters through attachments; menus, routes
     and artwork are brought up to date after the window's own actions. */
-class VelmoraSynthAudioProcessorEditor : public juce::AudioProcessorEditor
+class VelmoraSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                         public juce::FileDragAndDropTarget
 {
 public:
     explicit VelmoraSynthAudioProcessorEditor (VelmoraSynthAudioProcessor&);
@@ -62,6 +63,22 @@ public:
     std::function<void (const juce::String& title, const juce::String& message)> reportStoreFailure;
     std::function<void (ArtworkAnswer)> askForArtworkFile;
     std::function<void()> reportArtworkLoadFailure;
+
+    // Stand-ins for the preset file dialogs (as above); failures are told through
+    // reportStoreFailure when it is set.
+    using FileAnswer = std::function<void (const juce::File& chosen)>;
+    using FilesAnswer = std::function<void (const juce::Array<juce::File>& chosen)>;
+    std::function<void (FileAnswer)> askForExportFile;
+    std::function<void (FilesAnswer)> askForImportFiles;
+
+    /** "Export…" and "Import…" of the window's menu. */
+    void exportPreset();
+    void importPresets();
+    /** Reads preset files (and the preset files in folders) into the user store. */
+    void importPresetFiles (const juce::StringArray& paths);
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     const juce::Image& getCustomArtwork() const noexcept { return customArtwork; }
 
@@ -117,6 +134,8 @@ private:
     void keepChosenArtwork (const juce::File& chosen, velmora::ArtworkFile::Result);
     void showArtwork (const juce::Image&);
     void afterSoundChange();
+    void loadPresetFromWindow (const std::function<void()>& load);
+    void reportPresetFiles (const juce::String& title, const juce::String& message);
 
     // Zoom.
     void setUpZoom();
@@ -159,7 +178,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
 
-    std::unique_ptr<juce::FileChooser> artworkChooser;
+    std::unique_ptr<juce::FileChooser> artworkChooser, presetFileChooser;
     ArtworkLoader artworkLoader;        // the picture the state names
     ArtworkLoader chosenArtworkLoader;  // a picture chosen through ART, checked before it is kept
     juce::String artworkPath;           // the path customArtwork (or the read under way) is of

@@ -34,6 +34,7 @@ const char* usage =
     "  --preset NAME|INDEX    start from a factory preset (see --list-presets)\n"
     "  --state FILE[#PATCH]   start from a saved sound: host state bytes, a state XML file, or a\n"
     "                         patch of a user preset bank (UserPatches.xml#Name)\n"
+    "  --preset-file FILE     start from a single preset file (.halcyra, as the window exports)\n"
     "  --seed N               fix every random source, so the same render comes out the same\n"
     "  --list-presets         print the factory presets (index, bank, name) and exit\n"
     "  --audition DIR         render every factory preset into DIR: WAV, spectrogram, index.html;\n"
@@ -67,7 +68,7 @@ bool parseNumber (const juce::String& text, double lo, double hi, double& out)
 
 int run (int argc, char** argv)
 {
-    juce::String midiPath, motionPath, presetText, statePath, auditionPath, outPath = "halcyra-render.wav";
+    juce::String midiPath, motionPath, presetText, statePath, presetFilePath, auditionPath, outPath = "halcyra-render.wav";
     double rate = 48000.0, block = 512.0, tail = 4.0, bpm = 0.0, seed = -1.0, bits = 32.0;
     bool tailGiven = false, outGiven = false, allowLarge = false;
     std::vector<std::pair<juce::String, juce::String>> sets;
@@ -112,6 +113,11 @@ int run (int argc, char** argv)
         if (arg == "--state")
         {
             if (! needValue (statePath)) return fail ("--state needs a file");
+            continue;
+        }
+        if (arg == "--preset-file")
+        {
+            if (! needValue (presetFilePath)) return fail ("--preset-file needs a file");
             continue;
         }
         if (arg == "--audition")
@@ -229,8 +235,8 @@ int run (int argc, char** argv)
     {
         if (outGiven)
             return fail ("--audition writes into its folder: leave out -o");
-        if (presetText.isNotEmpty() || statePath.isNotEmpty())
-            return fail ("--audition plays every factory preset: leave out --preset and --state");
+        if (presetText.isNotEmpty() || statePath.isNotEmpty() || presetFilePath.isNotEmpty())
+            return fail ("--audition plays every factory preset: leave out --preset, --state and --preset-file");
 
         halcyra::AuditionOptions options;
         options.sampleRate = rate;
@@ -286,6 +292,8 @@ int run (int argc, char** argv)
         renderer.processor().setCurrentProgram (index);
     }
     if (statePath.isNotEmpty() && ! halcyra::loadStateFile (statePath, renderer.processor(), error))
+        return fail (error);
+    if (presetFilePath.isNotEmpty() && ! halcyra::loadPresetFile (presetFilePath, renderer.processor(), error))
         return fail (error);
     for (const auto& [id, v] : sets)
         if (! renderer.setParameter (id, v, error))
