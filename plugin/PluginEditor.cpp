@@ -52,7 +52,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     lookAndFeel = std::make_unique<HalcyraLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
     loadImages();
-    setSize (1560, 900);
+    setUpZoom();
 
     for (int i = 0; i < numSliders; ++i)
     {
@@ -83,9 +83,10 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         label->setComponentID (juce::String ("label:") + text);
     }
 
-    const std::pair<juce::Button*, const char*> buttonTexts[] = {
+    const std::pair<juce::Button*, juce::String> buttonTexts[] = {
         { &previousButton, "<" }, { &nextButton, ">" }, { &saveButton, "SAVE" }, { &deleteButton, "DEL" },
-        { &artButton, "ART" }, { &clearArtButton, "CLR" }, { &arpToggle, "ARP" }, { &mirrorToggle, "MIR" },
+        { &artButton, "ART" }, { &clearArtButton, "CLR" },
+        { &menuButton, juce::CharPointer_UTF8 ("\xe2\x89\xa1") }, { &midiButton, "MIDI" }, { &arpToggle, "ARP" }, { &mirrorToggle, "MIR" },
         { &monoToggle, "Mono" }, { &syncToggle, "Sync" },
     };
     for (const auto& [button, text] : buttonTexts)
@@ -93,7 +94,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         button->setButtonText (text);
         button->setComponentID (button->getName());
     }
-    for (auto* b : { &previousButton, &nextButton, &saveButton, &deleteButton, &artButton, &clearArtButton })
+    for (auto* b : { &previousButton, &nextButton, &saveButton, &deleteButton, &artButton, &clearArtButton, &menuButton, &midiButton })
     {
         b->setColour (juce::TextButton::textColourOffId, Colour (0xfff5f7f6));
         b->setColour (juce::TextButton::textColourOnId, Colour (0xff090909));
@@ -102,6 +103,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     const std::pair<juce::Component*, const char*> titles[] = {
         { &previousButton, "Previous Preset" }, { &nextButton, "Next Preset" }, { &saveButton, "Save Preset" },
         { &deleteButton, "Delete Preset" }, { &artButton, "Load Artwork" }, { &clearArtButton, "Clear Artwork" },
+        { &menuButton, "Window Menu" }, { &midiButton, "MIDI Page" },
         { &arpToggle, "Arpeggiator" }, { &mirrorToggle, "Mirror" }, { &monoToggle, "Mono" }, { &syncToggle, "Sync" },
         { &bankMenu, "Bank" }, { &presetMenu, "Preset" }, { &rateMenu, "Arp Rate" }, { &patternMenu, "Arp Pattern" },
         { &modeMenu, "Mirror Mode" }, { &axisMenu, "Mirror Axis" }, { &curveMenu, "Glide Curve" },
@@ -124,13 +126,13 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     }
 
     for (auto* c : std::initializer_list<juce::Component*> { &bankLabel, &bankMenu, &presetMenu, &previousButton, &nextButton,
-                                                             &saveButton, &deleteButton, &artButton, &clearArtButton,
+                                                             &saveButton, &deleteButton, &artButton, &clearArtButton, &menuButton, &midiButton,
                                                              &arpToggle, &mirrorToggle, &monoToggle, &syncToggle,
                                                              &rateLabel, &rateMenu, &patternLabel, &patternMenu, &modeLabel, &modeMenu,
                                                              &axisLabel, &axisMenu, &curveLabel, &curveMenu,
                                                              &oscALabel, &oscBLabel, &subLabel, &subOctLabel,
                                                              &oscAMenu, &oscBMenu, &subMenu, &subOctMenu, &motionDisplay })
-        addAndMakeVisible (c);
+        design.addAndMakeVisible (c);
 
     // Items in the parameters' own choice order: the attachments select by position.
     rateMenu.addItemList ({ "1/8", "1/8T", "1/16", "1/16T", "1/32" }, 1);
@@ -149,6 +151,8 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     saveButton.onClick = [this] { savePreset(); };
     deleteButton.onClick = [this] { deletePreset(); };
     artButton.onClick = [this] { promptLoadCustomArtwork(); };
+    menuButton.onClick = [this] { showWindowMenu(); };
+    midiButton.onClick = [this] { showMidiPage(); };
     clearArtButton.onClick = [this] {
         processor.setCustomArtworkPath ({});
         refreshCustomArtwork();
@@ -181,13 +185,15 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     refreshPresetMenu();
     syncMotionRoutingControls();
     refreshCustomArtwork();
-    addAndMakeVisible (learnMenu);
+    design.addAndMakeVisible (learnMenu);
     processor.getSoundChanges().addChangeListener (this);
+    layoutDesign();
 }
 
 VelmoraSynthAudioProcessorEditor::~VelmoraSynthAudioProcessorEditor()
 {
     processor.getSoundChanges().removeChangeListener (this);
+    zoomSaveTimer.stopTimer();
     // No picture arrives for a window that is going.
     artworkLoader.cancel();
     chosenArtworkLoader.cancel();
@@ -205,8 +211,8 @@ void VelmoraSynthAudioProcessorEditor::configureSlider (juce::Slider& slider, ju
     caption.setJustificationType (juce::Justification::centred);
     caption.setColour (juce::Label::textColourId, Colour (0xf0f5f7f6));
     caption.setFont (juce::Font (10.5f, juce::Font::bold));
-    addAndMakeVisible (caption);
-    addAndMakeVisible (slider);
+    design.addAndMakeVisible (caption);
+    design.addAndMakeVisible (slider);
 }
 
 void VelmoraSynthAudioProcessorEditor::configureLabel (juce::Label& label, const juce::String& text, juce::Justification justification)
@@ -265,9 +271,9 @@ void VelmoraSynthAudioProcessorEditor::buildRouteRows()
                 processor.setMotionRouteTarget (i, list[(size_t) position].parameterId);
         };
 
-        addAndMakeVisible (label);
-        addAndMakeVisible (menu);
-        addAndMakeVisible (depth);
+        design.addAndMakeVisible (label);
+        design.addAndMakeVisible (menu);
+        design.addAndMakeVisible (depth);
     }
 }
 
@@ -310,11 +316,24 @@ void VelmoraSynthAudioProcessorEditor::buildLfoRows()
         depth.setComponentID ("lfoDepth:" + juce::String (j));
         depth.setTitle ("LFO Depth " + name);
 
-        addAndMakeVisible (label);
-        addAndMakeVisible (menu);
-        addAndMakeVisible (rate);
-        addAndMakeVisible (depth);
+        design.addAndMakeVisible (label);
+        design.addAndMakeVisible (menu);
+        design.addAndMakeVisible (rate);
+        design.addAndMakeVisible (depth);
         attachSlider (velmora::paramIDs::lfoRate[j], rate);
         attachSlider (velmora::paramIDs::lfoDepth[j], depth);
     }
 }
+
+//==============================================================================
+void VelmoraSynthAudioProcessorEditor::showWindowMenu()
+{
+    juce::PopupMenu menu;
+    const juce::Component::SafePointer<VelmoraSynthAudioProcessorEditor> safe (this);
+    menu.addItem ("Export Preset...", [safe] { if (safe != nullptr) safe->exportPreset(); });
+    menu.addItem ("Import Presets...", [safe] { if (safe != nullptr) safe->importPresets(); });
+    menu.addSeparator();
+    addZoomItems (menu);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton));
+}
+

@@ -6,6 +6,7 @@
 #include "editor/MidiLearnMenu.h"
 #include "editor/MidiPage.h"
 #include "editor/MotionDisplay.h"
+#include "editor/WindowZoom.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +20,8 @@
     motion view. Parameter controls follow their parameters through attachments; menus, routes
     and artwork are brought up to date after the window's own actions. */
 class VelmoraSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                         private juce::ChangeListener
+                                         private juce::ChangeListener,
+                                         public juce::FileDragAndDropTarget
 {
 public:
     explicit VelmoraSynthAudioProcessorEditor (VelmoraSynthAudioProcessor&);
@@ -27,6 +29,21 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** The user's zoom, 0.75 … 2 (1 shows the design at 1560 × 900); the window's size follows and
+        the choice is remembered for this screen. The host's display scale multiplies it. */
+    void setZoom (float newZoom);
+    float getZoom() const noexcept { return zoom; }
+    void setScaleFactor (float newScale) override;
+
+    /** Takes the zoom this screen calls for: the one the user chose there before, else the
+        largest step that fits its user area. The window does this with the main screen as it
+        opens; tests name a screen of their own. */
+    void showOnScreen (juce::Rectangle<int> screenArea, juce::Rectangle<int> userArea);
+
+    /** The component every control of the design sits in, at 1560 × 900 before the zoom. */
+    juce::Component& getDesign() noexcept { return design; }
 
     /** The captions of the bars and knobs in the order they are configured and attached. */
     enum SliderId
@@ -46,6 +63,22 @@ public:
     std::function<void (const juce::String& title, const juce::String& message)> reportStoreFailure;
     std::function<void (ArtworkAnswer)> askForArtworkFile;
     std::function<void()> reportArtworkLoadFailure;
+
+    // Stand-ins for the preset file dialogs (as above); failures are told through
+    // reportStoreFailure when it is set.
+    using FileAnswer = std::function<void (const juce::File& chosen)>;
+    using FilesAnswer = std::function<void (const juce::Array<juce::File>& chosen)>;
+    std::function<void (FileAnswer)> askForExportFile;
+    std::function<void (FilesAnswer)> askForImportFiles;
+
+    /** "Export…" and "Import…" of the window's menu. */
+    void exportPreset();
+    void importPresets();
+    /** Reads preset files (and the preset files in folders) into the user store. */
+    void importPresetFiles (const juce::StringArray& paths);
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     const juce::Image& getCustomArtwork() const noexcept { return customArtwork; }
 
@@ -81,6 +114,7 @@ private:
     };
 
     // Construction.
+    void layoutDesign();
     void configureSlider (juce::Slider&, juce::Label&, const juce::String& text);
     void configureLabel (juce::Label&, const juce::String& text, juce::Justification);
     void configureDepthSlider (juce::Slider&);
@@ -107,6 +141,15 @@ private:
     void afterSoundChange();
     void placeMidiOverlays();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;   // the sound replaced from outside
+    void loadPresetFromWindow (const std::function<void()>& load);
+    void reportPresetFiles (const juce::String& title, const juce::String& message);
+
+    // Zoom.
+    void setUpZoom();
+    void applyZoom (float newZoom);
+    void rememberZoom();
+    void addZoomItems (juce::PopupMenu&);
+    void showWindowMenu();
 
     // Painting.
     void paintBackgroundLayers (juce::Graphics&);
@@ -116,6 +159,7 @@ private:
 
     //==============================================================================
     VelmoraSynthAudioProcessor& processor;
+    juce::Component design;   // holds every control at design size; its transform is the zoom
     MotionDisplay motionDisplay;
     std::unique_ptr<HalcyraLookAndFeel> lookAndFeel;
 
@@ -126,7 +170,8 @@ private:
     juce::ComboBox bankMenu, presetMenu, rateMenu, patternMenu, modeMenu, axisMenu, curveMenu,
                    oscAMenu, oscBMenu, subMenu, subOctMenu;
     juce::TextButton previousButton { "<" }, nextButton { ">" }, saveButton { "Store" }, deleteButton { "Delete" },
-                     artButton { "Load Art" }, clearArtButton { "Clear Art" };
+                     artButton { "Load Art" }, clearArtButton { "Clear Art" }, menuButton { "Window Menu" },
+                     midiButton { "MIDI" };
 
     std::array<juce::Label, 10> routeLabels;
     std::array<juce::ComboBox, 10> routeTargets;
@@ -140,7 +185,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
 
-    std::unique_ptr<juce::FileChooser> artworkChooser;
+    std::unique_ptr<juce::FileChooser> artworkChooser, presetFileChooser;
     ArtworkLoader artworkLoader;        // the picture the state names
     ArtworkLoader chosenArtworkLoader;  // a picture chosen through ART, checked before it is kept
     juce::String artworkPath;           // the path customArtwork (or the read under way) is of
@@ -151,6 +196,18 @@ private:
     juce::Image waveImage, faceplateImage, keyedLogo, customArtwork;
     juce::Image backgroundCache;   // the fixed layers, painted once (see paint)
     bool backgroundCacheEnabled = true;
+
+    float zoom = 1.0f, hostScale = 1.0f;
+    bool zoomChosenByUser = false, applyingZoom = false;
+    juce::String zoomScreen;             // the screen the zoom is remembered for
+    juce::Rectangle<int> screenUserArea;
+    struct ZoomSaveTimer : juce::Timer
+    {
+        explicit ZoomSaveTimer (VelmoraSynthAudioProcessorEditor& e) : editor (e) {}
+        void timerCallback() override { editor.rememberZoom(); }
+        VelmoraSynthAudioProcessorEditor& editor;
+    };
+    ZoomSaveTimer zoomSaveTimer { *this };
 
     juce::Rectangle<int> headerArea, presetBarArea, ampArea, envArea, arpArea, nodeArea,
                          toneArea, oscArea, filterArea, matrixArea, fxArea, headerInnerArea;

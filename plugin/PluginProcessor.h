@@ -162,6 +162,13 @@ public:
         list and says why; the sound stays as it is. */
     juce::Result saveUserPreset (const juce::String& name);
     juce::Result deleteSelectedUserPreset();
+    /** Adds sounds to the user store as they are (imported preset files), each under its own
+        name or, when that is taken (ignoring case, as SAVE compares), the first free of
+        "Name 2", "Name 3"…; `namesGiven` receives the names used, in order. The sound and the
+        selection stay as they are; a failed write changes nothing and says why. */
+    juce::Result addUserPresets (const std::vector<UserPreset>& presets, juce::StringArray& namesGiven);
+    /** `wanted` when no user preset has that name, else the first free "wanted 2", "wanted 3"… */
+    juce::String freeUserPresetName (const juce::String& wanted) const;
     const std::vector<UserPreset>& getUserPresets() const noexcept { return userPresets; }
     int getSelectedUserPresetIndex() const noexcept { return selectedUserPresetIndex; }
 

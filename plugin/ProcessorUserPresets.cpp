@@ -121,6 +121,52 @@ juce::Result VelmoraSynthAudioProcessor::deleteSelectedUserPreset()
     return written;
 }
 
+juce::String VelmoraSynthAudioProcessor::freeUserPresetName (const juce::String& wanted) const
+{
+    auto base = wanted.trim();
+    if (base.isEmpty())
+        base = "Imported Patch";
+    if (findUserPresetIndexByName (base) < 0)
+        return base;
+    for (int k = 2;; ++k)
+        if (const auto candidate = base + " " + juce::String (k); findUserPresetIndexByName (candidate) < 0)
+            return candidate;
+}
+
+juce::Result VelmoraSynthAudioProcessor::addUserPresets (const std::vector<UserPreset>& presets, juce::StringArray& namesGiven)
+{
+    namesGiven.clear();
+    if (presets.empty())
+        return juce::Result::ok();
+
+    const auto before = rememberUserPresetSelection();
+    for (const auto& preset : presets)
+    {
+        const auto name = freeUserPresetName (preset.name);
+        auto tree = preset.state.createCopy();
+        sanitiseStateTree (tree);
+        ensureExtendedStateProperties (tree);
+        InstanceSettings::strip (tree);
+        tree.setProperty ("selectedPresetCollection", "user", nullptr);
+        tree.setProperty ("selectedUserPresetName", name, nullptr);
+        userPresets.push_back ({ name, tree });
+        unsyncedRemovals.removeString (name, true);
+        unsyncedSaves.add (name);
+        namesGiven.add (name);
+    }
+    sortByName (userPresets);
+
+    // The selected preset may have moved in the sorted list.
+    const auto& live = parameterState.state;
+    selectedUserPresetIndex = live["selectedPresetCollection"].toString() == "user"
+                            ? findUserPresetIndexByName (live["selectedUserPresetName"].toString())
+                            : -1;
+    const auto written = finishStoreChange (before);
+    if (written.failed())
+        namesGiven.clear();
+    return written;
+}
+
 VelmoraSynthAudioProcessor::UserPresetSelection VelmoraSynthAudioProcessor::rememberUserPresetSelection() const
 {
     const auto& live = parameterState.state;

@@ -198,6 +198,14 @@ juce::File lockFileFor (const juce::File& file)
     return file.getSiblingFile (file.getFileName() + ".lock");
 }
 
+juce::Result underLock (const juce::File& file, const std::function<juce::Result()>& change)
+{
+    const StoreLock lock (lockFileFor (file));
+    if (! lock.isLocked())
+        return lock.failure (file);
+    return change();
+}
+
 juce::Result write (const juce::File& file, const std::vector<UserPresetEntry>& held, const juce::StringArray& changed,
                    const juce::StringArray& removed, std::vector<UserPresetEntry>& merged)
 {

@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <vector>
 
 namespace velmora
@@ -38,6 +39,12 @@ namespace UserPresetFile
 
     /** The lock file beside the store that writers hold while they read, merge and replace it. */
     juce::File lockFileFor (const juce::File& file);
+
+    /** Runs `change` while holding the lock `write` holds for `file`, so that other files beside
+        the store which several instances rewrite (the user's settings) are read, changed and
+        replaced one writer at a time. A lock not had within a few seconds gives a failure and
+        `change` is not run. */
+    juce::Result underLock (const juce::File& file, const std::function<juce::Result()>& change);
 
     /** Applies one instance's changes to the store, under a lock that every process shares, so
         saves from several instances never lose each other's patches. The file is read whole:

@@ -72,7 +72,7 @@ int main (int argc, char** argv)
         Editor::ArtworkAnswer answer;
         window->reportArtworkLoadFailure = [&failures] { ++failures; };
         window->askForArtworkFile = [&answer] (Editor::ArtworkAnswer a) { answer = std::move (a); };
-        if (auto* art = dynamic_cast<juce::Button*> (window->findChildWithID ("Load Art")))
+        if (auto* art = dynamic_cast<juce::Button*> (window->getDesign().findChildWithID ("Load Art")))
             art->triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         if (answer == nullptr)

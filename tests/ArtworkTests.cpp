@@ -180,7 +180,7 @@ TEST_F (ArtworkWindow, ShowsThePictureOnceReadAndClosesSafelyWhileReading)
 
     // CLR while the picture is still being read: that read is dropped and nothing shows.
     window = openOn (processor, picture);
-    dynamic_cast<juce::Button*> (window->findChildWithID ("Clear Art"))->triggerClick();
+    dynamic_cast<juce::Button*> (window->getDesign().findChildWithID ("Clear Art"))->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_TRUE (window->waitForArtwork (30000));
     EXPECT_FALSE (window->getCustomArtwork().isValid());

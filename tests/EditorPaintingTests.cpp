@@ -161,7 +161,7 @@ TEST_F (EditorPainting, HeaderShowsArtworkModeAndPresetName)
     image = paintOnly();
     EXPECT_GT (textShows (image, "CUSTOM ART MODE", headerFont, modeBox, juce::Justification::left), 0.9f);
     EXPECT_LT (textShows (image, "SCANNER CORE", headerFont, modeBox, juce::Justification::left), 0.8f);
-    dynamic_cast<juce::Button*> (editor->findChildWithID ("Clear Art"))->triggerClick();
+    dynamic_cast<juce::Button*> (editor->getDesign().findChildWithID ("Clear Art"))->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_GT (textShows (paintOnly(), "SCANNER CORE", headerFont, modeBox, juce::Justification::left), 0.9f);
 }

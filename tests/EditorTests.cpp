@@ -42,7 +42,7 @@ protected:
     template <typename T = juce::Component>
     T& child (const juce::String& id)
     {
-        auto* c = dynamic_cast<T*> (editor->findChildWithID (id));
+        auto* c = dynamic_cast<T*> (editor->getDesign().findChildWithID (id));
         if (c == nullptr)
             throw std::runtime_error (("no control " + id).toStdString());
         return *c;
@@ -170,7 +170,7 @@ TEST_F (Editor, EveryControlSitsAtItsPlaceInTheFixedWindow)
     // Nothing placed overlaps another control, but for the captions the Part lays over the
     // OSC panel's "Sub Oct" row by 6 pixels.
     std::vector<juce::Component*> placed;
-    for (auto* c : editor->getChildren())
+    for (auto* c : editor->getDesign().getChildren())
         if (c->isVisible() && ! c->getBounds().isEmpty() && c->getComponentID() != "midiLearnMenu")   // the learn menu lies over everything
             placed.push_back (c);
     for (size_t a = 0; a < placed.size(); ++a)
@@ -218,7 +218,7 @@ TEST_F (Editor, ControlsAndParametersFollowEachOther)
 
     // The delay, reverb and crusher parameters have no control: moving them moves nothing.
     std::vector<double> before;
-    for (auto* c : editor->getChildren())
+    for (auto* c : editor->getDesign().getChildren())
         if (auto* s = dynamic_cast<juce::Slider*> (c))
             before.push_back (s->getValue());
     for (const auto* id : { "delayTimeMs", "delayFeedback", "delayTone", "delayMix", "reverbSize", "reverbMix",
@@ -228,7 +228,7 @@ TEST_F (Editor, ControlsAndParametersFollowEachOther)
         p->setValueNotifyingHost (p->getValue() > 0.5f ? 0.1f : 0.9f);
     }
     size_t k = 0;
-    for (auto* c : editor->getChildren())
+    for (auto* c : editor->getDesign().getChildren())
         if (auto* s = dynamic_cast<juce::Slider*> (c))
         {
             EXPECT_EQ (s->getValue(), before[k++]) << s->getComponentID();

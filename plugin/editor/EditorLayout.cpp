@@ -22,7 +22,7 @@ struct BarGrid
 };
 }
 
-void VelmoraSynthAudioProcessorEditor::resized()
+void VelmoraSynthAudioProcessorEditor::layoutDesign()
 {
     backgroundCache = {};
 
@@ -40,7 +40,7 @@ void VelmoraSynthAudioProcessorEditor::resized()
     };
 
     // The window's areas.
-    auto area = getLocalBounds().reduced (20);
+    auto area = design.getLocalBounds().reduced (20);
     headerArea = area.removeFromTop (118);
     headerInnerArea = headerArea.reduced (18);
     area.removeFromTop (8);
@@ -90,6 +90,16 @@ void VelmoraSynthAudioProcessorEditor::resized()
         sliders[human].caption.setJustificationType (juce::Justification::centredLeft);
         const auto humanCaption = row.removeFromLeft (52);
         place (human, humanCaption, row.removeFromLeft (220));
+
+        // The bar's last 188 pixels: the preset search, undo and redo, the MIDI page and the
+        // window's menu.
+        row.removeFromLeft (4);
+        row.removeFromLeft (72);   // the search field
+        row.removeFromLeft (4);
+        row.removeFromLeft (48);   // undo and redo
+        row.removeFromLeft (4);
+        midiButton.setBounds (row.removeFromLeft (32));
+        menuButton.setBounds (row.removeFromLeft (24));
     }
 
     // AMP: the mono switch and glide curve, then a two-column grid of bars.

@@ -14,7 +14,7 @@ void VelmoraSynthAudioProcessorEditor::showMidiPage()
                     safe->midiPage.reset();
             });
         };
-        addAndMakeVisible (*midiPage);
+        design.addAndMakeVisible (*midiPage);
     }
     midiPage->refresh();
     placeMidiOverlays();
@@ -25,9 +25,9 @@ void VelmoraSynthAudioProcessorEditor::placeMidiOverlays()
 {
     if (midiPage != nullptr)
     {
-        midiPage->setBounds (getLocalBounds());
+        midiPage->setBounds (design.getLocalBounds());
         midiPage->toFront (false);
     }
-    learnMenu.setBounds (getLocalBounds());
+    learnMenu.setBounds (design.getLocalBounds());
     learnMenu.toFront (false);
 }

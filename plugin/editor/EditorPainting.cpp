@@ -10,6 +10,8 @@
 
 #include <BinaryData.h>
 
+#include <cmath>
+
 namespace
 {
 using juce::Colour;
@@ -55,29 +57,40 @@ void VelmoraSynthAudioProcessorEditor::paint (juce::Graphics& g)
 {
     // Everything below the header's texts depends only on the pictures and the layout: it is
     // painted once into an image and copied after that (the motion display repaints 30 times a
-    // second, and the window behind it with it). The copy is opaque, so the pixels are the same
-    // as painting the layers afresh. Scaled contexts paint afresh, to stay sharp.
-    if (backgroundCacheEnabled && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    // second, and the window behind it with it). The image is painted at the scale it is shown
+    // at (the zoom times the screen's and the host's scale), so it stays as sharp as painting
+    // the layers afresh; at 100 % on a plain screen the copy is pixel for pixel the same.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (backgroundCacheEnabled && std::isfinite (pixelScale) && pixelScale > 0.0f)
     {
-        if (! backgroundCache.isValid())
+        const int w = juce::roundToInt ((float) getWidth() * pixelScale), h = juce::roundToInt ((float) getHeight() * pixelScale);
+        if (! backgroundCache.isValid() || backgroundCache.getWidth() != w || backgroundCache.getHeight() != h)
         {
-            backgroundCache = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
+            backgroundCache = juce::Image (juce::Image::RGB, juce::jmax (1, w), juce::jmax (1, h), false);
             juce::Graphics cacheGraphics (backgroundCache);
+            cacheGraphics.addTransform (juce::AffineTransform::scale (zoom * pixelScale));
             paintBackgroundLayers (cacheGraphics);
         }
-        g.drawImageAt (backgroundCache, 0, 0);
+        if (pixelScale == 1.0f)
+            g.drawImageAt (backgroundCache, 0, 0);
+        else
+            g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / pixelScale));
     }
     else
     {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (zoom));
         paintBackgroundLayers (g);
     }
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (zoom));
     paintHeaderTexts (g);
 }
 
 void VelmoraSynthAudioProcessorEditor::paintBackgroundLayers (juce::Graphics& g)
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const auto window = getLocalBounds().toFloat();
+    const float w = (float) WindowZoom::designWidth, h = (float) WindowZoom::designHeight;
+    const auto window = design.getLocalBounds().toFloat();
 
     // Background, faceplate underlay and veil, hazes.
     g.setGradientFill (gradient ({ 0, 0 }, { w, h }, { { 0.0, Colour (0xff010102) }, { 0.42, Colour (0xff040506) },
@@ -127,10 +140,10 @@ void VelmoraSynthAudioProcessorEditor::paintBackgroundLayers (juce::Graphics& g)
 
     // Grid, frame, window brackets, dividers.
     g.setColour (Colour (0x05f1f4f2));
-    for (int y = 26; y < getHeight(); y += 12)
+    for (int y = 26; y < WindowZoom::designHeight; y += 12)
         g.drawHorizontalLine (y, 26.0f, w - 26.0f);
     g.setColour (Colour (0x08f1f4f2));
-    for (int x = 34; x < getWidth(); x += 128)
+    for (int x = 34; x < WindowZoom::designWidth; x += 128)
         g.drawVerticalLine (x, 28.0f, h - 28.0f);
     g.setColour (Colour (0x12f1f4f2));
     g.strokePath (makeScannerPath (window.reduced (12.0f), 14.0f), mitred (1.2f));

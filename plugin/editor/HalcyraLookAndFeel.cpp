@@ -113,7 +113,8 @@ void HalcyraLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 {
     g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
     g.setFont (boldFont (12.0f));
-    g.drawFittedText (button.getButtonText(), 8, 0, button.getWidth() - 16, button.getHeight(), juce::Justification::centred, 1);
+    const int margin = button.getWidth() < 44 ? 2 : 8;   // the small buttons need their whole width
+    g.drawFittedText (button.getButtonText(), margin, 0, button.getWidth() - 2 * margin, button.getHeight(), juce::Justification::centred, 1);
 }
 
 void HalcyraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)

@@ -119,6 +119,7 @@ private:
 MidiPage::MidiPage (VelmoraSynthAudioProcessor& p) : processor (p)
 {
     setTitle ("MIDI");
+    setWantsKeyboardFocus (true);
     closeButton.onClick = [this] { if (onClose) onClose(); };
     addAndMakeVisible (closeButton);
 
@@ -342,6 +343,16 @@ void MidiPage::timerCallback()
     const bool mpeOn = processor.getMpeZone().isEnabled();
     if (mpeOn != mpeToggle.getToggleState())
         refresh();
+}
+
+bool MidiPage::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && onClose)
+    {
+        onClose();
+        return true;
+    }
+    return false;
 }
 
 juce::Rectangle<int> MidiPage::pageArea() const

@@ -1,6 +1,7 @@
 #include "StateFiles.h"
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/PresetFile.h"
 #include "plugin/SafeXml.h"
 
 namespace halcyra
@@ -52,6 +53,22 @@ bool loadStateFile (const juce::String& source, VelmoraSynthAudioProcessor& proc
         xml = std::make_unique<juce::XmlElement> (*chosen);
     }
 
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    return true;
+}
+
+bool loadPresetFile (const juce::String& path, VelmoraSynthAudioProcessor& processor, juce::String& error)
+{
+    velmora::PresetFile::Preset preset;
+    const auto read = velmora::PresetFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (path), preset);
+    if (read.failed())
+    {
+        error = read.getErrorMessage();
+        return false;
+    }
+    const auto xml = preset.state.createXml();
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (*xml, state);
     processor.setStateInformation (state.getData(), (int) state.getSize());

@@ -36,6 +36,7 @@ const char* usage =
     "                         patch of a user preset bank (UserPatches.xml#Name)\n"
     "  --scl FILE.scl         play in a Scala scale (key 69 is its first degree, at concert A)\n"
     "  --kbm FILE.kbm         with a Scala keyboard mapping (its reference key and frequency)\n"
+    "  --preset-file FILE     start from a single preset file (.halcyra, as the window exports)\n"
     "  --seed N               fix every random source, so the same render comes out the same\n"
     "  --list-presets         print the factory presets (index, bank, name) and exit\n"
     "  --audition DIR         render every factory preset into DIR: WAV, spectrogram, index.html;\n"
@@ -69,7 +70,7 @@ bool parseNumber (const juce::String& text, double lo, double hi, double& out)
 
 int run (int argc, char** argv)
 {
-    juce::String midiPath, motionPath, presetText, statePath, auditionPath, sclPath, kbmPath, outPath = "halcyra-render.wav";
+    juce::String midiPath, motionPath, presetText, statePath, presetFilePath, auditionPath, sclPath, kbmPath, outPath = "halcyra-render.wav";
     double rate = 48000.0, block = 512.0, tail = 4.0, bpm = 0.0, seed = -1.0, bits = 32.0;
     bool tailGiven = false, outGiven = false, allowLarge = false;
     std::vector<std::pair<juce::String, juce::String>> sets;
@@ -114,6 +115,11 @@ int run (int argc, char** argv)
         if (arg == "--state")
         {
             if (! needValue (statePath)) return fail ("--state needs a file");
+            continue;
+        }
+        if (arg == "--preset-file")
+        {
+            if (! needValue (presetFilePath)) return fail ("--preset-file needs a file");
             continue;
         }
         if (arg == "--audition")
@@ -239,8 +245,8 @@ int run (int argc, char** argv)
     {
         if (outGiven)
             return fail ("--audition writes into its folder: leave out -o");
-        if (presetText.isNotEmpty() || statePath.isNotEmpty())
-            return fail ("--audition plays every factory preset: leave out --preset and --state");
+        if (presetText.isNotEmpty() || statePath.isNotEmpty() || presetFilePath.isNotEmpty())
+            return fail ("--audition plays every factory preset: leave out --preset, --state and --preset-file");
 
         halcyra::AuditionOptions options;
         options.sampleRate = rate;
@@ -296,6 +302,8 @@ int run (int argc, char** argv)
         renderer.processor().setCurrentProgram (index);
     }
     if (statePath.isNotEmpty() && ! halcyra::loadStateFile (statePath, renderer.processor(), error))
+        return fail (error);
+    if (presetFilePath.isNotEmpty() && ! halcyra::loadPresetFile (presetFilePath, renderer.processor(), error))
         return fail (error);
     for (const auto& [id, v] : sets)
         if (! renderer.setParameter (id, v, error))
