@@ -4,6 +4,7 @@
 #include "editor/ArtworkLoader.h"
 #include "editor/HalcyraLookAndFeel.h"
 #include "editor/MotionDisplay.h"
+#include "editor/SliderValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,6 +46,9 @@ public:
     std::function<void()> reportArtworkLoadFailure;
 
     const juce::Image& getCustomArtwork() const noexcept { return customArtwork; }
+
+    /** The values shown over the captions and typed in (for tests). */
+    SliderValues& getSliderValues() noexcept { return sliderValues; }
 
     /** The artwork is read off the message thread and shown when it is ready. This waits up to
         `timeoutMs` for a read under way and shows its outcome now (for tests, and for tools that
@@ -125,6 +129,8 @@ private:
     std::array<juce::Label, 8> lfoLabels;
     std::array<juce::ComboBox, 8> lfoTargets;
     std::array<juce::Slider, 8> lfoRates, lfoDepths;
+
+    SliderValues sliderValues;   // after the sliders it listens to
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;

@@ -19,29 +19,19 @@ juce::ColourGradient vertical (Colour top, Colour bottom, juce::Rectangle<float>
 }
 
 /** The floating value over a slider: only while the mouse is over it, it is dragged or focused,
-    or always when the slider carries the always-show property. */
+    or always when the slider carries the always-show property; never when the window shows the
+    value outside the slider. */
 void drawValueBadge (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> area, Colour accent)
 {
+    if ((bool) slider.getProperties().getWithDefault (HalcyraLookAndFeel::valueShownOutsideProperty, false))
+        return;
     const bool always = (bool) slider.getProperties().getWithDefault (HalcyraLookAndFeel::alwaysShowValueProperty, false);
     if (! (always || slider.isMouseOverOrDragging() || slider.hasKeyboardFocus (true)))
         return;
 
     const auto text = slider.getTextFromValue (slider.getValue());
-    const auto font = boldFont (11.0f);
-    const float w = juce::jlimit (46.0f, 92.0f, font.getStringWidthFloat (text) + 16.0f);
-    const juce::Rectangle<float> badge (juce::jmax (0.0f, area.getCentreX() - w * 0.5f), area.getY(), w, 18.0f);
-
-    g.setColour (Colour (0x6b000000));
-    g.fillRoundedRectangle (badge.translated (0.0f, 2.0f), 5.0f);
-    g.setGradientFill (juce::ColourGradient (Colour (0xee0a1012), 0.0f, badge.getY(), Colour (0xee1b2629), 0.0f, badge.getY() + 18.0f, false));
-    g.fillRoundedRectangle (badge, 5.0f);
-    g.setColour (accent.withAlpha ((juce::uint8) 0x9e));
-    g.drawRoundedRectangle (badge, 5.0f, 1.0f);
-
-    g.setColour (Colour (0xfff5f7f6));
-    g.setFont (font);
-    g.drawFittedText (text, juce::roundToInt (badge.getX()) + 5, juce::roundToInt (badge.getY()),
-                      juce::jmax (0, juce::roundToInt (w) - 10), 18, juce::Justification::centred, 1);
+    const float w = HalcyraLookAndFeel::badgeWidth (text);
+    HalcyraLookAndFeel::drawBadge (g, text, { juce::jmax (0.0f, area.getCentreX() - w * 0.5f), area.getY(), w, 18.0f }, accent);
 }
 
 void strokeRounded (juce::Graphics& g, const juce::Path& p, float thickness)
@@ -60,6 +50,27 @@ HalcyraLookAndFeel::HalcyraLookAndFeel()
 }
 
 HalcyraLookAndFeel::~HalcyraLookAndFeel() = default;
+
+float HalcyraLookAndFeel::badgeWidth (const juce::String& text)
+{
+    return juce::jlimit (46.0f, 92.0f, boldFont (11.0f).getStringWidthFloat (text) + 16.0f);
+}
+
+void HalcyraLookAndFeel::drawBadge (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> badge, juce::Colour accent)
+{
+    const float h = badge.getHeight();
+    g.setColour (Colour (0x6b000000));
+    g.fillRoundedRectangle (badge.translated (0.0f, 2.0f), 5.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xee0a1012), 0.0f, badge.getY(), Colour (0xee1b2629), 0.0f, badge.getY() + h, false));
+    g.fillRoundedRectangle (badge, 5.0f);
+    g.setColour (accent.withAlpha ((juce::uint8) 0x9e));
+    g.drawRoundedRectangle (badge, 5.0f, 1.0f);
+
+    g.setColour (Colour (0xfff5f7f6));
+    g.setFont (boldFont (juce::jmin (11.0f, h - 3.0f)));
+    g.drawFittedText (text, juce::roundToInt (badge.getX()) + 5, juce::roundToInt (badge.getY()),
+                      juce::jmax (0, juce::roundToInt (badge.getWidth()) - 10), juce::roundToInt (h), juce::Justification::centred, 1);
+}
 
 juce::Colour HalcyraLookAndFeel::barAccent (float q)
 {
@@ -235,7 +246,9 @@ void HalcyraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
     }
 
     const juce::Rectangle<float> a ((float) x + 2.0f, (float) y + 4.0f, (float) juce::jmax (width - 4, 0), (float) juce::jmax (height - 8, 0));
-    const float l = a.getCentreY() + 4.0f;   // below the middle: room for the badge above
+    // Below the middle, to leave room for the badge above, unless the value is shown elsewhere.
+    const bool badgeOutside = (bool) slider.getProperties().getWithDefault (valueShownOutsideProperty, false);
+    const float l = a.getCentreY() + (badgeOutside ? 0.0f : 4.0f);
     const float t = juce::jlimit (a.getX(), a.getRight(), sliderPos);
     const float q = width > 4 ? (t - a.getX()) / (float) (width - 4) : 0.0f;
     const auto accent = barAccent (q);

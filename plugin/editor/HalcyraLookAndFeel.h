@@ -12,6 +12,10 @@ public:
     /** The slider property that keeps a slider's value badge on screen at all times. */
     static constexpr const char* alwaysShowValueProperty = "halcyraAlwaysShowValue";
 
+    /** The slider property that says its value is shown outside it (over its caption): the
+        slider then draws no badge, and a bar centres its track in its height. */
+    static constexpr const char* valueShownOutsideProperty = "halcyraValueShownOutside";
+
     HalcyraLookAndFeel();
     ~HalcyraLookAndFeel() override;
 
@@ -30,6 +34,10 @@ public:
     /** The text a combo box segment shows for an item: a short form for the known long names,
         else the text itself when shorter than six characters, else its first five. */
     static juce::String segmentText (const juce::String& itemText);
+
+    /** A value badge: its width for a text, and the badge itself in a rectangle. */
+    static float badgeWidth (const juce::String& text);
+    static void drawBadge (juce::Graphics&, const juce::String& text, juce::Rectangle<float> badge, juce::Colour accent);
 
     /** The bar slider's accent for a proportion 0 … 1: mint, sand at half, pale gold at the top. */
     static juce::Colour barAccent (float proportion);
