@@ -4,6 +4,7 @@
 #include "editor/ArtworkLoader.h"
 #include "editor/HalcyraLookAndFeel.h"
 #include "editor/MotionDisplay.h"
+#include "editor/SegmentedComboBox.h"
 #include "editor/SliderValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -117,8 +118,8 @@ private:
     juce::Label bankLabel, rateLabel, patternLabel, modeLabel, axisLabel, curveLabel,
                 oscALabel, oscBLabel, subLabel, subOctLabel;
     juce::ToggleButton arpToggle { "Arp On" }, mirrorToggle { "Mirror" }, monoToggle { "Mono" }, syncToggle { "Sync" };
-    juce::ComboBox bankMenu, presetMenu, rateMenu, patternMenu, modeMenu, axisMenu, curveMenu,
-                   oscAMenu, oscBMenu, subMenu, subOctMenu;
+    juce::ComboBox bankMenu, presetMenu;
+    SegmentedComboBox rateMenu, patternMenu, modeMenu, axisMenu, curveMenu, oscAMenu, oscBMenu, subMenu, subOctMenu;
     juce::TextButton previousButton { "<" }, nextButton { ">" }, saveButton { "Store" }, deleteButton { "Delete" },
                      artButton { "Load Art" }, clearArtButton { "Clear Art" };
 

@@ -8,6 +8,10 @@ using juce::Colour;
 juce::Font boldFont (float height)  { return juce::Font (height, juce::Font::bold); }
 juce::Font plainFont (float height) { return juce::Font (height, juce::Font::plain); }
 
+// Segments of a combo box: the first starts 5.5 pixels in, each a pitch wide.
+constexpr float segmentStart = 5.5f;
+float segmentPitch (int width, int n) { return (float) juce::jmax (width - 9, 0) / (float) n; }
+
 juce::Rectangle<float> circle (float cx, float cy, float diameter)
 {
     return { cx - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter };
@@ -82,6 +86,19 @@ juce::Colour HalcyraLookAndFeel::knobAccent (float q)
 {
     return q < 0.5f ? Colour (0xffbdf8ef).interpolatedWith (Colour (0xffd6cb82), 2.0f * q)
                     : Colour (0xffd6cb82).interpolatedWith (Colour (0xfffffbdb), 2.0f * q - 1.0f);
+}
+
+bool HalcyraLookAndFeel::usesSegments (int width, int n)
+{
+    return n >= 2 && n <= 6 && (float) width / (float) n >= 29.0f;
+}
+
+int HalcyraLookAndFeel::segmentAt (int width, int n, float x)
+{
+    if (! usesSegments (width, n))
+        return -1;
+    const float index = (x - segmentStart) / segmentPitch (width, n);
+    return index >= 0.0f && index < (float) n ? (int) index : -1;
 }
 
 juce::String HalcyraLookAndFeel::segmentText (const juce::String& itemText)
@@ -167,15 +184,15 @@ void HalcyraLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
     const int n = box.getNumItems();
     const int s = box.getSelectedItemIndex();
 
-    if (n >= 2 && n <= 6 && (float) width / (float) n >= 29.0f)
+    if (usesSegments (width, n))
     {
         // Short lists: every choice visible as a segment, the selected one lit.
-        const float p = (float) juce::jmax (width - 9, 0) / (float) n;
+        const float p = segmentPitch (width, n);
         const float cw = juce::jmax (p - 2.0f, 0.0f), ch = (float) juce::jmax (height - 9, 0);
         g.setFont (boldFont (10.2f));
         for (int i = 0; i < n; ++i)
         {
-            const float xi = 5.5f + (float) i * p;
+            const float xi = segmentStart + (float) i * p;
             if (i == s)
             {
                 const juce::Rectangle<float> cell (xi, 4.5f, cw, ch);

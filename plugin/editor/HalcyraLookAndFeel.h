@@ -31,6 +31,11 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
+    /** Whether a combo box of this width and number of items is drawn as a row of segments,
+        and which segment lies under x (pixels from its left edge; -1 for none). */
+    static bool usesSegments (int width, int numItems);
+    static int segmentAt (int width, int numItems, float x);
+
     /** The text a combo box segment shows for an item: a short form for the known long names,
         else the text itself when shorter than six characters, else its first five. */
     static juce::String segmentText (const juce::String& itemText);
