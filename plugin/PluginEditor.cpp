@@ -22,22 +22,22 @@ struct SliderRow
 const SliderRow sliderRows[VelmoraSynthAudioProcessorEditor::numSliders] = {
     { "Master", "masterVolume", " dB", false },  { "Tune", "masterTune", " ct", false },
     { "A Ref", "a4Hz", " Hz", false },           { "Width", "spread", "", false },
-    { "Glide", "glideTimeMs", " ms", false },    { "Unison", "unisonVoices", "", false },
+    { "Glide", "glideTimeMs", " ms", false },    { "Unison", "unisonVoices", " voices", false },
     { "Detune", "unisonDetune", " ct", false },  { "Drift", "driftAmount", "", false },
     { "Vintage", "vintageAmount", "", false },   { "Character", "characterAmount", "", false },
-    { "Attack", "attack", "", true },            { "Release", "release", "", true },
+    { "Attack", "attack", " s", true },            { "Release", "release", " s", true },
     { "Bloom", "spectralTilt", "", false },      { "Shimmer", "shimmer", "", false },
     { "Motion", "movement", "", false },         { "Air", "noiseMix", "", false },
     { "Core", "padCoreMix", "", false },         { "Osc A", "oscALevel", "", false },
     { "Osc B", "oscBLevel", "", false },         { "Sub", "subLevel", "", false },
-    { "Fat", "fatAmount", "", false },           { "Cutoff", "cutoff", "", false },
+    { "Fat", "fatAmount", "", false },           { "Cutoff", "cutoff", " Hz", false },
     { "Reso", "resonance", "", false },          { "Morph", "filterMorph", "", false },
     { "Drive", "filterDrive", "", false },       { "Env Amt", "filterEnvAmount", "", false },
     { "Vel Env", "velocityFilterAmount", "", false }, { "Key Trk", "filterKeytrack", " x", false },
     { "FM Amt", "fmAmount", "", false },         { "FM Ratio", "fmRatio", " x", false },
     { "Ring", "ringModAmount", "", false },      { "PWM", "pwmAmount", "", false },
     { "Wow", "tapeWow", "", true },              { "Flutter", "tapeFlutter", "", true },
-    { "Sat", "outputSaturation", "", true },     { "Oct", "arpOctaves", "", false },
+    { "Sat", "outputSaturation", "", true },     { "Oct", "arpOctaves", " oct", false },
     { "Gate", "arpGate", "", false },            { "Swing", "arpSwing", "", false },
     { "Human", "humanizeAmount", "", false },    { "M Depth", "mirrorDepth", "", false },
     { "Range", "mirrorRange", " oct", false },   { "M Delay", "mirrorDelayMs", " ms", false },
@@ -163,6 +163,35 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         attachSlider (sliderRows[i].parameterID, sliders[(size_t) i].slider);
     buildLfoRows();
 
+    // Every value with its unit: amounts of 0 … 1 as percentages; knobs and LFO bars show theirs
+    // at all times, the bars over their caption while pointed at, dragged or focused.
+    for (int i = 0; i < numSliders; ++i)
+    {
+        auto& row = sliders[(size_t) i];
+        if (row.slider.getTextValueSuffix().isEmpty() && row.slider.getMaximum() <= 1.0)
+            SliderValues::showAsPercent (row.slider);
+        if (sliderRows[i].knob)
+        {
+            auto& readout = sliderValues.addReadout (row.slider, {});
+            readout.setComponentID (juce::String ("value:") + sliderRows[i].caption);
+            design.addAndMakeVisible (readout);
+        }
+        else
+        {
+            sliderValues.add (row.slider, row.caption);
+        }
+    }
+    for (size_t j = 0; j < lfoRates.size(); ++j)
+    {
+        SliderValues::showAsPercent (lfoDepths[j]);
+        for (auto [bar, prefix] : { std::pair<juce::Slider*, const char*> { &lfoRates[j], "Rate" }, { &lfoDepths[j], "Depth" } })
+        {
+            auto& readout = sliderValues.addReadout (*bar, prefix);
+            readout.setComponentID (juce::String ("lfo") + prefix + "Value:" + juce::String ((int) j));
+            design.addAndMakeVisible (readout);
+        }
+    }
+
     auto& state = processor.getParameterState();
     const std::pair<juce::Button*, const char*> toggles[] = {
         { &arpToggle, "arpEnabled" }, { &mirrorToggle, "mirrorEnabled" }, { &monoToggle, "monoMode" }, { &syncToggle, "oscSync" },
@@ -187,7 +216,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     refreshCustomArtwork();
     design.addAndMakeVisible (learnMenu);
     processor.getSoundChanges().addChangeListener (this);
-    layoutDesign();
+    layoutDesign();   // again, now that the value readouts and badges exist
 }
 
 VelmoraSynthAudioProcessorEditor::~VelmoraSynthAudioProcessorEditor()
@@ -312,7 +341,6 @@ void VelmoraSynthAudioProcessorEditor::buildLfoRows()
 
         auto& depth = lfoDepths[(size_t) j];
         configureDepthSlider (depth);
-        depth.setTextValueSuffix (" amt");
         depth.setComponentID ("lfoDepth:" + juce::String (j));
         depth.setTitle ("LFO Depth " + name);
 

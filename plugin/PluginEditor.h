@@ -7,6 +7,8 @@
 #include "editor/MidiPage.h"
 #include "editor/MotionDisplay.h"
 #include "editor/WindowZoom.h"
+#include "editor/SegmentedComboBox.h"
+#include "editor/SliderValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -81,6 +83,9 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     const juce::Image& getCustomArtwork() const noexcept { return customArtwork; }
+
+    /** The values shown over the captions and typed in (for tests). */
+    SliderValues& getSliderValues() noexcept { return sliderValues; }
 
     /** The artwork is read off the message thread and shown when it is ready. This waits up to
         `timeoutMs` for a read under way and shows its outcome now (for tests, and for tools that
@@ -167,8 +172,8 @@ private:
     juce::Label bankLabel, rateLabel, patternLabel, modeLabel, axisLabel, curveLabel,
                 oscALabel, oscBLabel, subLabel, subOctLabel;
     juce::ToggleButton arpToggle { "Arp On" }, mirrorToggle { "Mirror" }, monoToggle { "Mono" }, syncToggle { "Sync" };
-    juce::ComboBox bankMenu, presetMenu, rateMenu, patternMenu, modeMenu, axisMenu, curveMenu,
-                   oscAMenu, oscBMenu, subMenu, subOctMenu;
+    juce::ComboBox bankMenu, presetMenu;
+    SegmentedComboBox rateMenu, patternMenu, modeMenu, axisMenu, curveMenu, oscAMenu, oscBMenu, subMenu, subOctMenu;
     juce::TextButton previousButton { "<" }, nextButton { ">" }, saveButton { "Store" }, deleteButton { "Delete" },
                      artButton { "Load Art" }, clearArtButton { "Clear Art" }, menuButton { "Window Menu" },
                      midiButton { "MIDI" };
@@ -180,6 +185,8 @@ private:
     std::array<juce::Label, 8> lfoLabels;
     std::array<juce::ComboBox, 8> lfoTargets;
     std::array<juce::Slider, 8> lfoRates, lfoDepths;
+
+    SliderValues sliderValues;   // after the sliders it listens to
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;

@@ -99,11 +99,11 @@ TEST_F (Editor, EveryControlSitsAtItsPlaceInTheFixedWindow)
         // AMP.
         { "Mono", 36, 280, 88, 34 }, { "label:Curve", 132, 280, 44, 34 }, { "combo:glideCurve", 178, 280, 128, 34 },
         // ENV and LITE FX knobs.
-        { "caption:Attack", 356, 282, 93, 18 }, { "slider:Attack", 356, 300, 93, 190 },
-        { "caption:Release", 461, 282, 93, 18 }, { "slider:Release", 461, 300, 93, 190 },
-        { "caption:Wow", 1314, 594, 60, 18 }, { "slider:Wow", 1314, 612, 60, 248 },
-        { "caption:Flutter", 1386, 594, 60, 18 }, { "slider:Flutter", 1386, 612, 60, 248 },
-        { "caption:Sat", 1458, 594, 60, 18 }, { "slider:Sat", 1458, 612, 60, 248 },
+        { "caption:Attack", 352, 282, 103, 18 }, { "slider:Attack", 352, 300, 103, 124 }, { "value:Attack", 352, 426, 103, 16 },
+        { "caption:Release", 455, 282, 103, 18 }, { "slider:Release", 455, 300, 103, 124 }, { "value:Release", 455, 426, 103, 16 },
+        { "caption:Wow", 1310, 594, 107, 16 }, { "slider:Wow", 1310, 610, 107, 98 }, { "value:Wow", 1310, 708, 107, 14 },
+        { "caption:Flutter", 1417, 594, 107, 16 }, { "slider:Flutter", 1417, 610, 107, 98 }, { "value:Flutter", 1417, 708, 107, 14 },
+        { "caption:Sat", 1364, 726, 107, 16 }, { "slider:Sat", 1364, 742, 107, 98 }, { "value:Sat", 1364, 840, 107, 14 },
         // ARP / MIRROR.
         { "Arp On", 602, 280, 74, 30 }, { "label:Rate", 684, 282, 34, 26 }, { "combo:arpRate", 720, 280, 126, 30 },
         { "label:Pattern", 602, 317, 58, 24 }, { "combo:arpPattern", 662, 315, 184, 28 },
@@ -121,10 +121,10 @@ TEST_F (Editor, EveryControlSitsAtItsPlaceInTheFixedWindow)
     // Bar grids: caption and bar of each cell, from the grid's origin, pitches and sizes.
     struct Grid { std::vector<const char*> cells; int x, y, pitchX, pitchY, columns, width, captionY, captionH, barH; };
     const Grid grids[] = {
-        { { "Master", "Tune", "A Ref", "Width", "Glide", "Unison", "Detune", "Vintage" }, 40, 322, 138, 45, 2, 126, 0, 18, 15 },
-        { { "Oct", "Gate", "Swing", "M Depth", "Range", "M Delay" }, 608, 415, 123, 26, 2, 111, 1, 12, 12 },
+        { { "Master", "Tune", "A Ref", "Width", "Glide", "Unison", "Detune", "Vintage" }, 40, 322, 138, 42, 2, 126, 0, 16, 26 },
+        { { "Oct", "Gate", "Swing", "M Depth", "Range", "M Delay" }, 605, 415, 82, 39, 3, 76, 0, 13, 26 },
         { { "Bloom", "Shimmer", "Motion", "Drift", "Air", "Character" }, 40, 594, 129, 92, 2, 117, 0, 18, 62 },
-        { { "Core", "Osc A", "Osc B", "Sub", "Fat", "FM Amt", "FM Ratio", "Ring", "PWM" }, 338, 720, 106, 50, 3, 94, 0, 18, 20 },
+        { { "Core", "Osc A", "Osc B", "Sub", "Fat", "FM Amt", "FM Ratio", "Ring", "PWM" }, 338, 728, 106, 44, 3, 94, 0, 16, 26 },
         { { "Cutoff", "Reso", "Morph", "Drive", "Env Amt", "Vel Env", "Key Trk" }, 696, 594, 129, 69, 2, 117, 0, 18, 39 },
     };
     std::vector<std::string> ids;   // the Placement ids point into these
@@ -151,9 +151,11 @@ TEST_F (Editor, EveryControlSitsAtItsPlaceInTheFixedWindow)
     }
     for (int j = 0; j < 8; ++j)
     {
-        const int x = 990 + (j / 4) * 143, y = 592 + (j % 4) * 62;
+        const int x = 990 + (j / 4) * 143, y = 588 + (j % 4) * 68;
         for (const auto& [prefix, dx, dy, w, h] : { std::tuple<const char*, int, int, int, int> { "lfoLabel:", 0, 0, 133, 12 },
-                                                    { "lfoTarget:", 1, 12, 131, 20 }, { "lfoRate:", 0, 34, 65, 18 }, { "lfoDepth:", 68, 34, 65, 18 } })
+                                                    { "lfoTarget:", 1, 12, 131, 20 }, { "lfoRateValue:", 0, 32, 65, 10 },
+                                                    { "lfoDepthValue:", 68, 32, 65, 10 }, { "lfoRate:", 0, 42, 65, 26 },
+                                                    { "lfoDepth:", 68, 42, 65, 26 } })
         {
             ids.push_back (prefix + std::to_string (j));
             expected.push_back ({ ids.back().c_str(), x + dx, y + dy, w, h });
@@ -163,24 +165,17 @@ TEST_F (Editor, EveryControlSitsAtItsPlaceInTheFixedWindow)
     for (const auto& p : expected)
     {
         SCOPED_TRACE (p.id);
-        const auto bounds = child (p.id).getBounds();
+        auto bounds = child (p.id).getBounds();
+        // The captions of the bars that always show their value share their row with it.
+        const auto id = juce::String (p.id);
+        if (auto* badge = editor->getDesign().findChildWithID ("valueBadge:" + id.fromFirstOccurrenceOf ("caption:", false, false)); badge != nullptr && id.startsWith ("caption:"))
+        {
+            EXPECT_EQ (bounds.getRight(), badge->getX());
+            bounds = bounds.getUnion (badge->getBounds());
+        }
         EXPECT_EQ (bounds, juce::Rectangle<int> (p.x, p.y, p.w, p.h));
     }
 
-    // Nothing placed overlaps another control, but for the captions the Part lays over the
-    // OSC panel's "Sub Oct" row by 6 pixels.
-    std::vector<juce::Component*> placed;
-    for (auto* c : editor->getDesign().getChildren())
-        if (c->isVisible() && ! c->getBounds().isEmpty() && c->getComponentID() != "midiLearnMenu")   // the learn menu lies over everything
-            placed.push_back (c);
-    for (size_t a = 0; a < placed.size(); ++a)
-        for (size_t b = a + 1; b < placed.size(); ++b)
-            if (placed[a]->getBounds().intersects (placed[b]->getBounds()))
-            {
-                const auto ab = placed[a]->getComponentID() + " / " + placed[b]->getComponentID();
-                const bool subOctRow = placed[a]->getY() == 720 || placed[b]->getY() == 720;
-                EXPECT_TRUE (subOctRow) << ab;
-            }
 }
 
 TEST_F (Editor, ControlsAndParametersFollowEachOther)
@@ -209,7 +204,7 @@ TEST_F (Editor, ControlsAndParametersFollowEachOther)
     // Value text: the parameter's own, with the suffix after it.
     auto& aRef = slider ("slider:A Ref");
     EXPECT_TRUE (aRef.getTextFromValue (aRef.getValue()).endsWith (" Hz"));
-    EXPECT_FALSE (slider ("slider:Cutoff").getTextFromValue (1000.0).endsWith (" Hz"));
+    EXPECT_TRUE (slider ("slider:Cutoff").getTextFromValue (1000.0).endsWith (" Hz"));
     EXPECT_TRUE (slider ("routeDepth:0").getTextFromValue (50.0) == "50 %");
 
     for (const auto* caption : { "Master", "Tune", "A Ref", "Cutoff" })

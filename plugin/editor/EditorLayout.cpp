@@ -30,6 +30,10 @@ void VelmoraSynthAudioProcessorEditor::layoutDesign()
         sliders[(size_t) id].caption.setBounds (caption);
         sliders[(size_t) id].slider.setBounds (bar);
     };
+    auto placeReadout = [this] (SliderId id, Rect bounds) {
+        if (auto* c = design.findChildWithID (juce::String ("value:") + sliders[(size_t) id].caption.getText()))
+            c->setBounds (bounds);
+    };
     auto placeGrid = [&place] (const BarGrid& grid, std::initializer_list<SliderId> cells) {
         int index = 0;
         for (auto id : cells)
@@ -112,22 +116,25 @@ void VelmoraSynthAudioProcessorEditor::layoutDesign()
         curveLabel.setBounds (row.removeFromLeft (44));
         curveMenu.setBounds (row.removeFromLeft (138).reduced (2, 0));
 
-        const int pitchX = (ampArea.getWidth() - 28) / 2, pitchY = (ampArea.getHeight() - 120) / 4;
-        placeGrid ({ ampArea.getX() + 20, row.getBottom() + 8, pitchX, pitchY, pitchX - 12, 0, 18, pitchY - 12 - 18, 2 },
+        // Rows without gaps: each bar needs the whole height of its thumb (values show over
+        // the captions, not over the bars).
+        const int pitchX = (ampArea.getWidth() - 28) / 2;
+        placeGrid ({ ampArea.getX() + 20, row.getBottom() + 8, pitchX, 42, pitchX - 12, 0, 16, 26, 2 },
                    { master, tune, aRef, width, glide, unison, detune, vintage });
     }
 
-    // ENV: two knobs.
+    // ENV: two knobs as wide as the panel allows, each with its value below it.
     {
         auto inner = envArea.reduced (16);
         inner.removeFromTop (54);
-        const int pitchX = (envArea.getWidth() - 28) / 2;
+        const int cellWidth = inner.getWidth() / 2;
         const int captionY = inner.getY() + 2, knobY = captionY + 18;
-        int x = envArea.getX() + 20;
+        int x = inner.getX();
         for (auto id : { attack, release })
         {
-            place (id, { x, captionY, pitchX - 12, 18 }, { x, knobY, pitchX - 12, inner.getBottom() - 4 - knobY });
-            x += pitchX;
+            place (id, { x, captionY, cellWidth, 18 }, { x, knobY, cellWidth, 124 });
+            placeReadout (id, { x, knobY + 126, cellWidth, 16 });
+            x += cellWidth;
         }
     }
 
@@ -164,9 +171,11 @@ void VelmoraSynthAudioProcessorEditor::layoutDesign()
         axisMenu.setBounds (row.removeFromLeft (200));
         inner.removeFromTop (6);
 
-        const int pitchX = inner.getWidth() / 2;
-        const int pitchY = juce::jmax (24, inner.getHeight() / 3);
-        placeGrid ({ inner.getX() + 6, inner.getY(), pitchX, pitchY, pitchX - 12, 1, 12, pitchY - 14, 2 },
+        // The arpeggiator's bars over the mirror's, three to a row, so each bar gets the whole
+        // height of its thumb.
+        const int pitchX = inner.getWidth() / 3;
+        const int pitchY = juce::jmax (39, inner.getHeight() / 2);
+        placeGrid ({ inner.getX() + 3, inner.getY(), pitchX, pitchY, pitchX - 6, 0, 13, pitchY - 13, 3 },
                    { oct, gate, swing, mDepth, range, mDelay });
     }
 
@@ -219,8 +228,9 @@ void VelmoraSynthAudioProcessorEditor::layoutDesign()
         row.removeFromLeft (10);
         syncToggle.setBounds (row.removeFromLeft (104));
 
+        // The levels start below the sub octave row (not over it) and fill the panel's foot.
         const int pitchX = inner.getWidth() / 3;
-        placeGrid ({ inner.getX() + 6, row.getBottom() - 6, pitchX, 50, pitchX - 12, 0, 18, 20, 3 },
+        placeGrid ({ inner.getX() + 6, row.getBottom() + 2, pitchX, 44, pitchX - 12, 0, 16, 26, 3 },
                    { core, oscA, oscB, sub, fat, fmAmt, fmRatio, ring, pwm });
     }
 
@@ -231,27 +241,37 @@ void VelmoraSynthAudioProcessorEditor::layoutDesign()
         const int cellWidth = (inner.getWidth() - 10) / 2;
         for (int j = 0; j < (int) lfoLabels.size(); ++j)
         {
-            const int x = inner.getX() + (j / 4) * (cellWidth + 10), y = inner.getY() + (j % 4) * 62;
+            const int x = inner.getX() + (j / 4) * (cellWidth + 10), y = inner.getY() - 4 + (j % 4) * 68;
             lfoLabels[(size_t) j].setBounds (x, y, cellWidth, 12);
             lfoTargets[(size_t) j].setBounds (x + 1, y + 12, cellWidth - 2, 20);
-            // Rate and depth side by side: stacked, the depth bar would get the cell's last
-            // 2 pixels and could not be seen or used.
+            // Rate and depth side by side, each named with its value over it: stacked, the
+            // depth bar would get the cell's last 2 pixels and could not be seen or used.
             const int half = (cellWidth - 3) / 2;
-            lfoRates[(size_t) j].setBounds (x, y + 34, half, 18);
-            lfoDepths[(size_t) j].setBounds (x + cellWidth - half, y + 34, half, 18);
+            if (auto* c = design.findChildWithID ("lfoRateValue:" + juce::String (j)))
+                c->setBounds (x, y + 32, half, 10);
+            if (auto* c = design.findChildWithID ("lfoDepthValue:" + juce::String (j)))
+                c->setBounds (x + cellWidth - half, y + 32, half, 10);
+            lfoRates[(size_t) j].setBounds (x, y + 42, half, 26);
+            lfoDepths[(size_t) j].setBounds (x + cellWidth - half, y + 42, half, 26);
         }
     }
 
-    // LITE FX: three knobs.
+    // LITE FX: three large knobs in two rows (wow and flutter over saturation), each with
+    // its value below it; three in a row were a third of the panel's width each.
     {
-        const int pitchX = (fxArea.getWidth() - 30) / 3;
-        int x = fxArea.getX() + 20;
-        for (auto id : { wow, flutter, sat })
+        auto inner = fxArea.reduced (16);
+        const int cellWidth = inner.getWidth() / 2, top = fxArea.getY() + 72;
+        const std::tuple<SliderId, int, int> cells[] = {
+            { wow, inner.getX(), top }, { flutter, inner.getX() + cellWidth, top },
+            { sat, inner.getCentreX() - cellWidth / 2, top + 132 },
+        };
+        for (const auto& [id, x, y] : cells)
         {
-            place (id, { x, fxArea.getY() + 72, pitchX - 12, 18 }, { x, fxArea.getY() + 90, pitchX - 12, fxArea.getBottom() - 20 - (fxArea.getY() + 90) });
-            x += pitchX;
+            place (id, { x, y, cellWidth, 16 }, { x, y + 16, cellWidth, 98 });
+            placeReadout (id, { x, y + 114, cellWidth, 14 });
         }
     }
 
     placeMidiOverlays();
+    sliderValues.layOut();
 }

@@ -8,6 +8,10 @@ using juce::Colour;
 juce::Font boldFont (float height)  { return juce::Font (height, juce::Font::bold); }
 juce::Font plainFont (float height) { return juce::Font (height, juce::Font::plain); }
 
+// Segments of a combo box: the first starts 5.5 pixels in, each a pitch wide.
+constexpr float segmentStart = 5.5f;
+float segmentPitch (int width, int n) { return (float) juce::jmax (width - 9, 0) / (float) n; }
+
 juce::Rectangle<float> circle (float cx, float cy, float diameter)
 {
     return { cx - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter };
@@ -19,29 +23,19 @@ juce::ColourGradient vertical (Colour top, Colour bottom, juce::Rectangle<float>
 }
 
 /** The floating value over a slider: only while the mouse is over it, it is dragged or focused,
-    or always when the slider carries the always-show property. */
+    or always when the slider carries the always-show property; never when the window shows the
+    value outside the slider. */
 void drawValueBadge (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> area, Colour accent)
 {
+    if ((bool) slider.getProperties().getWithDefault (HalcyraLookAndFeel::valueShownOutsideProperty, false))
+        return;
     const bool always = (bool) slider.getProperties().getWithDefault (HalcyraLookAndFeel::alwaysShowValueProperty, false);
     if (! (always || slider.isMouseOverOrDragging() || slider.hasKeyboardFocus (true)))
         return;
 
     const auto text = slider.getTextFromValue (slider.getValue());
-    const auto font = boldFont (11.0f);
-    const float w = juce::jlimit (46.0f, 92.0f, font.getStringWidthFloat (text) + 16.0f);
-    const juce::Rectangle<float> badge (juce::jmax (0.0f, area.getCentreX() - w * 0.5f), area.getY(), w, 18.0f);
-
-    g.setColour (Colour (0x6b000000));
-    g.fillRoundedRectangle (badge.translated (0.0f, 2.0f), 5.0f);
-    g.setGradientFill (juce::ColourGradient (Colour (0xee0a1012), 0.0f, badge.getY(), Colour (0xee1b2629), 0.0f, badge.getY() + 18.0f, false));
-    g.fillRoundedRectangle (badge, 5.0f);
-    g.setColour (accent.withAlpha ((juce::uint8) 0x9e));
-    g.drawRoundedRectangle (badge, 5.0f, 1.0f);
-
-    g.setColour (Colour (0xfff5f7f6));
-    g.setFont (font);
-    g.drawFittedText (text, juce::roundToInt (badge.getX()) + 5, juce::roundToInt (badge.getY()),
-                      juce::jmax (0, juce::roundToInt (w) - 10), 18, juce::Justification::centred, 1);
+    const float w = HalcyraLookAndFeel::badgeWidth (text);
+    HalcyraLookAndFeel::drawBadge (g, text, { juce::jmax (0.0f, area.getCentreX() - w * 0.5f), area.getY(), w, 18.0f }, accent);
 }
 
 void strokeRounded (juce::Graphics& g, const juce::Path& p, float thickness)
@@ -61,6 +55,27 @@ HalcyraLookAndFeel::HalcyraLookAndFeel()
 
 HalcyraLookAndFeel::~HalcyraLookAndFeel() = default;
 
+float HalcyraLookAndFeel::badgeWidth (const juce::String& text)
+{
+    return juce::jlimit (46.0f, 92.0f, boldFont (11.0f).getStringWidthFloat (text) + 16.0f);
+}
+
+void HalcyraLookAndFeel::drawBadge (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> badge, juce::Colour accent)
+{
+    const float h = badge.getHeight();
+    g.setColour (Colour (0x6b000000));
+    g.fillRoundedRectangle (badge.translated (0.0f, 2.0f), 5.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xee0a1012), 0.0f, badge.getY(), Colour (0xee1b2629), 0.0f, badge.getY() + h, false));
+    g.fillRoundedRectangle (badge, 5.0f);
+    g.setColour (accent.withAlpha ((juce::uint8) 0x9e));
+    g.drawRoundedRectangle (badge, 5.0f, 1.0f);
+
+    g.setColour (Colour (0xfff5f7f6));
+    g.setFont (boldFont (juce::jmin (11.0f, h - 3.0f)));
+    g.drawFittedText (text, juce::roundToInt (badge.getX()) + 5, juce::roundToInt (badge.getY()),
+                      juce::jmax (0, juce::roundToInt (badge.getWidth()) - 10), juce::roundToInt (h), juce::Justification::centred, 1);
+}
+
 juce::Colour HalcyraLookAndFeel::barAccent (float q)
 {
     return q < 0.5f ? Colour (0xff8df9ed).interpolatedWith (Colour (0xffd6cb82), 2.0f * q)
@@ -71,6 +86,19 @@ juce::Colour HalcyraLookAndFeel::knobAccent (float q)
 {
     return q < 0.5f ? Colour (0xffbdf8ef).interpolatedWith (Colour (0xffd6cb82), 2.0f * q)
                     : Colour (0xffd6cb82).interpolatedWith (Colour (0xfffffbdb), 2.0f * q - 1.0f);
+}
+
+bool HalcyraLookAndFeel::usesSegments (int width, int n)
+{
+    return n >= 2 && n <= 6 && (float) width / (float) n >= 29.0f;
+}
+
+int HalcyraLookAndFeel::segmentAt (int width, int n, float x)
+{
+    if (! usesSegments (width, n))
+        return -1;
+    const float index = (x - segmentStart) / segmentPitch (width, n);
+    return index >= 0.0f && index < (float) n ? (int) index : -1;
 }
 
 juce::String HalcyraLookAndFeel::segmentText (const juce::String& itemText)
@@ -157,15 +185,15 @@ void HalcyraLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
     const int n = box.getNumItems();
     const int s = box.getSelectedItemIndex();
 
-    if (n >= 2 && n <= 6 && (float) width / (float) n >= 29.0f)
+    if (usesSegments (width, n))
     {
         // Short lists: every choice visible as a segment, the selected one lit.
-        const float p = (float) juce::jmax (width - 9, 0) / (float) n;
+        const float p = segmentPitch (width, n);
         const float cw = juce::jmax (p - 2.0f, 0.0f), ch = (float) juce::jmax (height - 9, 0);
         g.setFont (boldFont (10.2f));
         for (int i = 0; i < n; ++i)
         {
-            const float xi = 5.5f + (float) i * p;
+            const float xi = segmentStart + (float) i * p;
             if (i == s)
             {
                 const juce::Rectangle<float> cell (xi, 4.5f, cw, ch);
@@ -236,7 +264,9 @@ void HalcyraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
     }
 
     const juce::Rectangle<float> a ((float) x + 2.0f, (float) y + 4.0f, (float) juce::jmax (width - 4, 0), (float) juce::jmax (height - 8, 0));
-    const float l = a.getCentreY() + 4.0f;   // below the middle: room for the badge above
+    // Below the middle, to leave room for the badge above, unless the value is shown elsewhere.
+    const bool badgeOutside = (bool) slider.getProperties().getWithDefault (valueShownOutsideProperty, false);
+    const float l = a.getCentreY() + (badgeOutside ? 0.0f : 4.0f);
     const float t = juce::jlimit (a.getX(), a.getRight(), sliderPos);
     const float q = width > 4 ? (t - a.getX()) / (float) (width - 4) : 0.0f;
     const auto accent = barAccent (q);

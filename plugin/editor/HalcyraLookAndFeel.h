@@ -12,6 +12,10 @@ public:
     /** The slider property that keeps a slider's value badge on screen at all times. */
     static constexpr const char* alwaysShowValueProperty = "halcyraAlwaysShowValue";
 
+    /** The slider property that says its value is shown outside it (over its caption): the
+        slider then draws no badge, and a bar centres its track in its height. */
+    static constexpr const char* valueShownOutsideProperty = "halcyraValueShownOutside";
+
     HalcyraLookAndFeel();
     ~HalcyraLookAndFeel() override;
 
@@ -27,9 +31,18 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
+    /** Whether a combo box of this width and number of items is drawn as a row of segments,
+        and which segment lies under x (pixels from its left edge; -1 for none). */
+    static bool usesSegments (int width, int numItems);
+    static int segmentAt (int width, int numItems, float x);
+
     /** The text a combo box segment shows for an item: a short form for the known long names,
         else the text itself when shorter than six characters, else its first five. */
     static juce::String segmentText (const juce::String& itemText);
+
+    /** A value badge: its width for a text, and the badge itself in a rectangle. */
+    static float badgeWidth (const juce::String& text);
+    static void drawBadge (juce::Graphics&, const juce::String& text, juce::Rectangle<float> badge, juce::Colour accent);
 
     /** The bar slider's accent for a proportion 0 … 1: mint, sand at half, pale gold at the top. */
     static juce::Colour barAccent (float proportion);

@@ -1,0 +1,101 @@
+// The window under the pointer and the keyboard: segments picked where they are drawn, arrows
+// on the focused control.
+
+#include "plugin/PluginEditor.h"
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace
+{
+class EditorInput : public ::testing::Test
+{
+protected:
+    void SetUp() override { editor.reset (static_cast<VelmoraSynthAudioProcessorEditor*> (processor.createEditor())); }
+    void TearDown() override { editor.reset(); }
+
+    template <typename T = juce::Component>
+    T& child (const juce::String& id)
+    {
+        auto* c = dynamic_cast<T*> (editor->getDesign().findChildWithID (id));
+        if (c == nullptr)
+            throw std::runtime_error (("no control " + id).toStdString());
+        return *c;
+    }
+
+    float raw (const char* id) { return processor.getParameterState().getRawParameterValue (id)->load(); }
+
+    ScopedUserDataFolder folder;
+    VelmoraSynthAudioProcessor processor { offline };
+    std::unique_ptr<VelmoraSynthAudioProcessorEditor> editor;
+};
+}
+
+TEST_F (EditorInput, AClickPicksTheSegmentDrawnUnderThePointer)
+{
+    const std::pair<const char*, const char*> segmented[] = {
+        { "combo:arpPattern", "arpPattern" }, { "combo:mirrorMode", "mirrorMode" }, { "combo:glideCurve", "glideCurve" },
+        { "combo:oscAShape", "oscAShape" },   { "combo:oscBShape", "oscBShape" },   { "combo:subShape", "subShape" },
+        { "combo:subOctave", "subOctave" },
+    };
+    for (const auto& [id, param] : segmented)
+    {
+        SCOPED_TRACE (id);
+        auto& box = child<SegmentedComboBox> (id);
+        ASSERT_TRUE (box.showsSegments());
+        const int n = box.getNumItems();
+        const float pitch = (float) (box.getWidth() - 9) / (float) n;
+        for (int i = n - 1; i >= 0; --i)
+        {
+            // Near the segment's right end, where a list would have put another item.
+            const float x = 5.5f + ((float) i + 0.9f) * pitch;
+            ASSERT_TRUE (box.pickSegmentAt (x));
+            EXPECT_EQ ((int) std::lround (raw (param)), i);
+
+            // The lit segment is the one under the pointer: its gold outline crosses the top.
+            const auto image = box.createComponentSnapshot (box.getLocalBounds());
+            for (int k = 0; k < n; ++k)
+            {
+                const auto p = image.getPixelAt ((int) (5.5f + ((float) k + 0.5f) * pitch), 4);
+                EXPECT_EQ (p.getRed() > p.getBlue() + 40, k == i) << "segment " << k << " after picking " << i;
+            }
+        }
+        EXPECT_FALSE (box.pickSegmentAt (2.0f));   // left of the first segment
+    }
+
+    // Drawn as a plain menu (five items in 126 pixels, thirteen items): the list opens instead.
+    for (const char* id : { "combo:arpRate", "combo:mirrorAxis" })
+    {
+        auto& box = child<SegmentedComboBox> (id);
+        EXPECT_FALSE (box.showsSegments()) << id;
+        EXPECT_FALSE (box.pickSegmentAt (20.0f)) << id;
+    }
+}
+
+TEST_F (EditorInput, ArrowsChangeTheFocusedControl)
+{
+    auto& pattern = child<juce::ComboBox> ("combo:arpPattern");
+    setParam (processor, "arpPattern", 1.0f);
+    EXPECT_TRUE (pattern.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ ((int) std::lround (raw ("arpPattern")), 2);
+    EXPECT_TRUE (pattern.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ ((int) std::lround (raw ("arpPattern")), 1);
+
+    auto& width = child<juce::Slider> ("slider:Width");
+    setParam (processor, "spread", 0.5f);
+    EXPECT_TRUE (width.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_NEAR (raw ("spread"), 0.51f, 0.001f);
+    EXPECT_TRUE (width.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (width.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_NEAR (raw ("spread"), 0.49f, 0.001f);
+
+    auto& mono = child<juce::Button> ("Mono");
+    const bool before = mono.getToggleState();
+    EXPECT_TRUE (static_cast<juce::Component&> (mono).keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_NE (mono.getToggleState(), before);
+}
