@@ -574,14 +574,16 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         }
 
         // Each copy's partials, panned; a silent core still moves their phases on.
+        alignas (64) float faded[partialLanes];
         for (int u = 0; u < numCopies; ++u)
         {
             const int first = juce::jmin (oscRun.firstActive[u], n);
             PartialRunSettings partials { wobbleSteps, wobbleDepth, juce::jmax (0, glideEnd - first), stretch };
             partials.stepCubic = oscRun.hasStepCubic[u] ? oscRun.stepCubic[u] : nullptr;
-            if (core > 0.0f)
+            if (core > 0.0f && first < n)
+                partials.gains = fadedGains (gains, oscRun.inc[u][first], faded);
+            if (partials.gains != nullptr)
             {
-                partials.gains = gains;
                 partials.gainLeft = core * gainL[u] * norm;
                 partials.gainRight = core * gainR[u] * norm;
             }
@@ -661,6 +663,22 @@ void PadSynthVoice::filterTogether (PadSynthVoice* const* voices, int count, flo
     // added in voice order.
     for (int first = 0; first < count; first += 8)
         filterGroup (voices + first, juce::jmin (8, count - first), left, right, numSamples);
+}
+
+const float* PadSynthVoice::fadedGains (const float* gains, double step, float* faded) noexcept
+{
+    // The partials' frequencies in cycles per sample; the top one decides whether any fades.
+    const double cycles = step / (double) twoPi;
+    if (cycles * (double) partialRatio[numPartials - 1] < 0.45)
+        return gains;
+
+    bool any = false;
+    for (int k = 0; k < partialLanes; ++k)
+    {
+        faded[k] = k < numPartials ? gains[k] * voicekernels::nyquistFade (cycles * (double) partialRatio[k]) : 0.0f;
+        any = any || faded[k] != 0.0f;
+    }
+    return any ? faded : nullptr;
 }
 
 /** How many samples the partials may follow one straight-line step for while the pitch glides.

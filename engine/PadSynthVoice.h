@@ -169,6 +169,11 @@ protected:
 
     float gainsTilt = -1.0f, gainsShimmer = -1.0f;   // what the partial gains were computed for
 
+    /** A copy's partial gains for a run whose pitch steps by `step` radians per sample at the
+        copy's first sample in it: gains itself where no partial reaches 0.45 cycles per sample,
+        else the gains faded by nyquistFade in `faded`; null where every partial is silent. */
+    static const float* fadedGains (const float* gains, double step, float* faded) noexcept;
+
     // What renderSource leaves for the filters: the drive output, and the envelope and frequency
     // at every 8th sample.
     std::vector<float> sourceL, sourceR, sourceEnv, sourceFrequency;

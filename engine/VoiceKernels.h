@@ -15,6 +15,8 @@
 
 #include "Waveshapes.h"
 
+#include <algorithm>
+
 namespace velmora::voicekernels
 {
 
@@ -77,6 +79,13 @@ struct OscillatorRun
     vectors are read past the run; what they read there is never used). */
 void runOscillators (const OscillatorSettings&, CopyPhases, const float* frequency, const float* noise,
                      int numSamples, OscillatorRun&) noexcept;
+
+/** A partial's level near half the sample rate: whole up to 0.45 cycles per sample, falling
+    straight to nothing at 0.5 and nothing above, where it would only fold back as aliasing. */
+inline float nyquistFade (double cyclesPerSample) noexcept
+{
+    return (float) std::clamp ((0.5 - cyclesPerSample) * 20.0, 0.0, 1.0);
+}
 
 /** One unison copy's pad core over a run. */
 struct PartialRunSettings
