@@ -59,6 +59,22 @@ namespace
         return x;
     }
 
+    /** Where B ends a run under sync without working out its samples: it starts again from 0
+        wherever A wraps, so it ends holding the steps since A's last wrap in the run, or all of
+        them on top of where it was if A never wraps. a is A's phase before the run (in [0, 2π)),
+        sums the run's running sums of steps. */
+    double syncedEnd (double a, double b, const double* sums, int m) noexcept
+    {
+        const double end = a + sums[m - 1];
+        if (end < wrapTurn)
+            return wrappedFar (b + sums[m - 1]);
+        const double lastTurn = wrapTurn * std::floor (end / wrapTurn);
+        int j = m - 1;   // the first sample at A's last turn
+        while (j > 0 && a + sums[j - 1] >= lastTurn)
+            --j;
+        return wrappedFar (sums[m - 1] - (j > 0 ? sums[j - 1] : 0.0));
+    }
+
     /** +1 where sin φ ≥ 0, else −1, for every float φ in [0, 2π]: the float 2π lies just past the
         true 2π, where the sine is positive again (a double phase just below 2π rounds up to it). */
     template <typename V>
@@ -206,18 +222,19 @@ namespace
                 carry = v[3];
             }
             const double sum = sums[m - 1];
-            const bool needAPhase = needA || (s.sync && needB);
 
             alignas (32) float a[runLength + 8], b[runLength + 8], fmPhase[runLength + 8], sub[runLength + 8];
             const float* r = noise + first;
-            if (needAPhase)
+            if (needA)
                 phasesAlong (sums, whole, ph.a[u], 1.0, a);
             if (needFm)
                 phasesAlong (sums, whole, ph.fm[u], fmRatio, fmPhase);
             if (needSub || needFat)
                 phasesAlong (sums, whole, ph.sub[u], 1.0 / subDivisor, sub);
 
-            if (s.sync)
+            if (s.sync && ! needB)
+                ph.b[u] = syncedEnd (ph.a[u], ph.b[u], sums, m);   // silent, B only follows A's wraps
+            else if (s.sync)
             {
                 // B starts again from 0 wherever A wraps: sample by sample, as the formulas go.
                 double A = ph.a[u], B = ph.b[u];

@@ -169,3 +169,45 @@ TEST (VoiceAccuracy, VoicesFilteredSideBySideSoundAsOneAfterAnother)
         EXPECT_EQ (differing, 0) << blockSize;
     }
 }
+
+TEST (VoiceAccuracy, SkippedLayersKeepMovingAndComeBackInPlace)
+{
+    // A layer at level 0 is not worked out, but its phase moves on (B under sync with A's
+    // wraps); when its level rises mid-note it must sound where the formulas, which never skip,
+    // have it. The high notes' glides from 440 Hz carry partials through the fade at half the
+    // rate into the skip above it, and the whole core of the top notes falls silent there.
+    using Set = void (*) (velmora::VoiceRenderConfig&, bool on);
+    const std::pair<const char*, Set> cases[] {
+        { "B under sync", [] (velmora::VoiceRenderConfig& c, bool on) { c.oscSync = true; c.oscBLevel = on ? 0.5f : 0.0f; } },
+        { "A under sync", [] (velmora::VoiceRenderConfig& c, bool on) { c.oscSync = true; c.oscALevel = on ? 0.6f : 0.0f; } },
+        { "B without sync", [] (velmora::VoiceRenderConfig& c, bool on) { c.oscBLevel = on ? 0.5f : 0.0f; c.ringModAmount = 0.0f; } },
+        { "FM depth", [] (velmora::VoiceRenderConfig& c, bool on) { c.fmAmount = on ? 0.5f : 0.0f; } },
+        { "sub and fat", [] (velmora::VoiceRenderConfig& c, bool on) { c.subLevel = on ? 0.4f : 0.0f; c.fatAmount = on ? 0.3f : 0.0f; } },
+        { "pad core", [] (velmora::VoiceRenderConfig& c, bool on) { c.padCoreMix = on ? 1.0f : 0.0f; } },
+    };
+    for (const auto& [name, set] : cases)
+    {
+        SCOPED_TRACE (name);
+        auto start = worstCase();
+        set (start, false);
+        const ConfigChange change = [set = set] (velmora::VoiceRenderConfig& c, int block) { set (c, block >= 60); };
+        const auto notes = { 40, 52, 64, 103, 115 };
+        const auto fast = render<velmora::PadSynthVoice> (start, 1.0, notes, 173, change);
+        const auto plain = render<velmora::reference::ReferencePadVoice> (start, 1.0, notes, 173, change);
+        float largest = 0.0f, peak = 0.0f;
+        long edges = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < fast.getNumSamples(); ++i)
+            {
+                const float d = std::abs (fast.getSample (ch, i) - plain.getSample (ch, i));
+                peak = std::max (peak, std::abs (plain.getSample (ch, i)));
+                if (d > 1e-4f)
+                    ++edges;   // a hard edge a sample apart
+                else
+                    largest = std::max (largest, d);
+            }
+        EXPECT_GT (peak, 0.1f);
+        EXPECT_LE (largest, 1e-4f);
+        EXPECT_LE (edges * 10000, 2L * fast.getNumSamples());
+    }
+}
