@@ -87,7 +87,12 @@ juce::AudioBuffer<float> render (velmora::VoiceRenderConfig config, double secon
 struct Comparison
 {
     float largest = 0, peak = 0;   // sample difference (outside the edge samples) and level
+    float largestAnywhere = 0;     // edge samples included
     long edgeSamples = 0, samples = 0;
+    double differenceEnergy = 0, energy = 0;   // Σ of the difference's squares and the formulas'
+
+    /** The level of the whole difference signal against the formulas' signal. */
+    double differenceDb() const { return 10.0 * std::log10 (std::max (differenceEnergy, 1e-300) / std::max (energy, 1e-300)); }
     double partialCycles = 0, wobbleCycles = 0, oscillatorCycles = 0;   // largest phase differences
 };
 
@@ -120,6 +125,9 @@ inline Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config,
             {
                 const float d = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
                 result.peak = std::max (result.peak, std::abs (b.getSample (ch, i)));
+                result.largestAnywhere = std::max (result.largestAnywhere, d);
+                result.differenceEnergy += (double) d * (double) d;
+                result.energy += (double) b.getSample (ch, i) * (double) b.getSample (ch, i);
                 ++result.samples;
                 if (d > 1e-4f)
                     ++result.edgeSamples;
@@ -145,7 +153,8 @@ inline Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config,
     std::cout << "largest difference " << result.largest << " at a peak of " << result.peak << ", edge samples "
               << result.edgeSamples << " of " << result.samples << "; phases apart (cycles): partials "
               << result.partialCycles << ", wobbles " << result.wobbleCycles << ", oscillator A "
-              << result.oscillatorCycles << "\n";
+              << result.oscillatorCycles << "; difference level " << result.differenceDb() << " dB, largest "
+              << result.largestAnywhere << " with the edge samples\n";
     return result;
 }
 
@@ -159,6 +168,7 @@ inline void expectCloseToFormulas (const Comparison& c, bool hardEdges)
     EXPECT_LE (c.partialCycles, 1e-6);
     EXPECT_LE (c.wobbleCycles, 1e-6);
     EXPECT_LE (c.oscillatorCycles, 1e-6);
+    EXPECT_LT (c.differenceDb(), -80.0);
 }
 
 } // namespace velmora::comparison
