@@ -5,7 +5,8 @@
 // per-sample work, with the unison copies or the partials side by side in vector lanes.
 //
 // Four files implement them, split by job and by how they may round:
-// - VoiceOscillatorKernels.cpp: pitch and the four oscillators, their phases in double precision.
+// - VoiceOscillatorKernels.cpp: pitch and the four oscillators, their phases kept in double
+//   precision between runs (float within a run, where that stays within 1e-5 of a cycle).
 // - VoicePartialKernels.cpp: the pad core's partials. Their phases are summed exactly in double
 //   precision once per run, and their sines come from rotations within it.
 // - VoicePhaseKernels.cpp: the filters, which feed back: they repeat the plain formulas' float

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <vector>
 
 using namespace velmora::comparison;
@@ -209,5 +211,46 @@ TEST (VoiceAccuracy, SkippedLayersKeepMovingAndComeBackInPlace)
         EXPECT_GT (peak, 0.1f);
         EXPECT_LE (largest, 1e-4f);
         EXPECT_LE (edges * 10000, 2L * fast.getNumSamples());
+    }
+}
+
+TEST (VoiceAccuracy, OscillatorPhasesHoldForAMinuteAndStayCloseWithinRuns)
+{
+    // Within a run a smooth shape's phase may be float, from the double phase at the run's start:
+    // within 1e-5 of a cycle of the double-precision phase at every sample (a sine shows it as
+    // its value), and nothing carried on, so that after a minute every run still starts within
+    // 1e-6 of a cycle. From the lowest note to the highest, with the FM modulator's top ratio.
+    using namespace velmora::voicekernels;
+    for (float hz : { 8.18f, 27.5f, 440.0f, 4186.0f, 12543.9f })
+    {
+        SCOPED_TRACE (hz);
+        OscillatorSettings s;
+        s.aLevel = 1.0f;
+        s.aShape = velmora::sine;
+        s.steadyFrequency = true;
+        alignas (64) float frequency[runLength + 16], noise[runLength + 16] {};
+        std::fill (std::begin (frequency), std::end (frequency), hz);
+        double drift[copyLanes] {}, a[copyLanes] { 1.0 }, b[copyLanes] {}, fm[copyLanes] {}, sub[copyLanes] {};
+        float delay[copyLanes] {};
+        auto run = std::make_unique<OscillatorRun>();
+
+        const double step = (double) hz * (double) velmora::twoPi / 48000.0;
+        double phase = 1.0, withinRun = 0.0, atRunStart = 0.0;
+        for (int r = 0; r < 60 * 48000 / runLength; ++r)
+        {
+            atRunStart = std::max (atRunStart, cyclesApart (a[0], phase));
+            runOscillators (s, { drift, a, b, fm, sub, delay }, frequency, noise, runLength, *run);
+            for (int i = 0; i < runLength; ++i)
+            {
+                phase += step;
+                phase -= phase >= (double) velmora::twoPi ? (double) velmora::twoPi : 0.0;
+                // A sine's value moves by at most as much as its phase: cycles × 2π.
+                const double apart = std::abs ((double) run->oscL[i] / 0.62 - std::sin (phase)) / (double) velmora::twoPi;
+                withinRun = std::max (withinRun, apart);
+            }
+        }
+        EXPECT_LE (atRunStart, 1e-6);
+        EXPECT_LE (withinRun, 1e-5);
+        std::cout << hz << " Hz for 60 s: run starts within " << atRunStart << " cycle, samples within " << withinRun << "\n";
     }
 }
