@@ -36,6 +36,7 @@ void PadSynthVoice::prepare (double newSampleRate, int maximumBlockSize)
 
     sampleRate = newSampleRate;
     envelope.setSampleRate (newSampleRate);   // rates follow at the next setRenderConfig
+    filterUpdateSteps = juce::jmax (1, (int) std::lround (newSampleRate / 48000.0));
 
     for (auto& f : filters)
         f.prepare (newSampleRate);
@@ -333,7 +334,7 @@ int PadSynthVoice::filterTargets (float env, float morph, float frequency, float
     {
         // Slide moves towards its target over a few milliseconds, one filter step at a time.
         const float target = slideTarget();
-        const float next = target + (slideOctaves - target) * std::exp (-8.0f / (0.005f * (float) sampleRate));
+        const float next = target + (slideOctaves - target) * std::exp (-8.0f * (float) filterUpdateSteps / (0.005f * (float) sampleRate));
         slideOctaves = std::abs (next - target) < 1.0e-4f ? target : next;
         slideFactor = std::exp2 (slideOctaves);
     }
@@ -611,7 +612,8 @@ void PadSynthVoice::filterSource (float* left, float* right, int numSamples) noe
     for (int i = 0; i < numSamples; i += 8)
     {
         const int m = juce::jmin (8, numSamples - i);
-        updateFilters (sourceEnv[(size_t) i / 8], morph, sourceFrequency[(size_t) i / 8]);
+        if ((i / 8) % filterUpdateSteps == 0)
+            updateFilters (sourceEnv[(size_t) i / 8], morph, sourceFrequency[(size_t) i / 8]);
         TptFilter fL = filters[filterL], fR = filters[filterR];
         float oL[8], oR[8];
 
@@ -760,6 +762,8 @@ void PadSynthVoice::FilterStretch::plan (PadSynthVoice* const* voices, int count
         for (int v = 0; v < count; ++v)
         {
             auto& voice = *voices[v];
+            if ((i / 8) % voice.filterUpdateSteps != 0)
+                continue;   // a high rate: the filters keep this stretch's coefficients
             float cutoff[4], resonance[4];
             const int numFilters = voice.filterTargets (voice.sourceEnv[(size_t) i / 8], voice.sourceMorph,
                                                         voice.sourceFrequency[(size_t) i / 8], cutoff, resonance);

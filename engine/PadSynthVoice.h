@@ -200,6 +200,10 @@ protected:
     };
     void sizeSources (int capacity);
 
+    // 8-sample steps from one filter update to the next: every step at 44.1 and 48 kHz, and as
+    // often per second above (the filter's sound is defined in time, not in samples).
+    int filterUpdateSteps = 1;
+
     // The filter update's key factor, kept while frequency and key tracking stay the same.
     float keyFactorBase = -1.0f, keyFactorTrack = -1.0f, keyFactor = 1.0f;
 

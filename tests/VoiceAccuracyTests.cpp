@@ -254,3 +254,19 @@ TEST (VoiceAccuracy, OscillatorPhasesHoldForAMinuteAndStayCloseWithinRuns)
         std::cout << hz << " Hz for 60 s: run starts within " << atRunStart << " cycle, samples within " << withinRun << "\n";
     }
 }
+
+TEST (VoiceAccuracy, FiltersTakeNewSettingsAsOftenPerSecondAtHighRates)
+{
+    // The filters take new settings every 8th sample at 44.1 and 48 kHz, as the formulas do, and
+    // as often per second above (every 16th at 96 kHz, every 32nd at 192 kHz): the formulas'
+    // every 8th sample tells them apart only far below the signal.
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto c = compareWithFormulas (worstCase(), 1.0, { 36, 43, 48, 55, 60, 64, 67, 71, 74, 79 }, rate);
+        if (rate <= 48000.0)
+            expectCloseToFormulas (c, true);
+        EXPECT_GT (c.peak, 0.1f);
+        EXPECT_LT (c.differenceDb(), -60.0);
+    }
+}

@@ -25,11 +25,11 @@ using ConfigChange = std::function<void (velmora::VoiceRenderConfig&, int block)
 template <typename Voice, typename Synth = juce::Synthesiser>
 struct Rig
 {
-    static constexpr double rate = 48000.0;
+    double rate;
     Synth synth;
     std::vector<Voice*> voices;
 
-    explicit Rig (const velmora::VoiceRenderConfig& config)
+    explicit Rig (const velmora::VoiceRenderConfig& config, double sampleRate = 48000.0) : rate (sampleRate)
     {
         for (int i = 0; i < 10; ++i)
         {
@@ -105,11 +105,12 @@ inline double cyclesApart (double a, double b)
 /** The engine against the plain formulas, sample by sample and phase by phase. A sample further
     apart than 1e-4 counts as an edge sample: where a hard-edged wave (saw, square, pulse, a sync
     reset) switches one sample earlier in one render than in the other. */
-inline Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config, double seconds, std::initializer_list<int> notes)
+inline Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config, double seconds, std::initializer_list<int> notes,
+                                       double rate = 48000.0)
 {
-    Rig<velmora::PadSynthVoice> fast (config);
-    Rig<velmora::reference::ReferencePadVoice> plain (config);
-    const int blockSize = 512, total = (int) (seconds * 48000.0);
+    Rig<velmora::PadSynthVoice> fast (config, rate);
+    Rig<velmora::reference::ReferencePadVoice> plain (config, rate);
+    const int blockSize = 512, total = (int) (seconds * rate);
     juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
     const auto midi = chordOf (notes);
     Comparison result;
