@@ -36,6 +36,7 @@ void PadSynthVoice::prepare (double newSampleRate, int maximumBlockSize)
 
     sampleRate = newSampleRate;
     envelope.setSampleRate (newSampleRate);   // rates follow at the next setRenderConfig
+    filterUpdateSteps = juce::jmax (1, (int) std::lround (newSampleRate / 48000.0));
 
     for (auto& f : filters)
         f.prepare (newSampleRate);
@@ -344,7 +345,7 @@ int PadSynthVoice::filterTargets (float env, float morph, float frequency, float
     {
         // Slide moves towards its target over a few milliseconds, one filter step at a time.
         const float target = slideTarget();
-        const float next = target + (slideOctaves - target) * std::exp (-8.0f / (0.005f * (float) sampleRate));
+        const float next = target + (slideOctaves - target) * std::exp (-8.0f * (float) filterUpdateSteps / (0.005f * (float) sampleRate));
         slideOctaves = std::abs (next - target) < 1.0e-4f ? target : next;
         slideFactor = std::exp2 (slideOctaves);
     }
@@ -585,14 +586,16 @@ void PadSynthVoice::renderSource (int numSamples) noexcept
         }
 
         // Each copy's partials, panned; a silent core still moves their phases on.
+        alignas (64) float faded[partialLanes];
         for (int u = 0; u < numCopies; ++u)
         {
             const int first = juce::jmin (oscRun.firstActive[u], n);
             PartialRunSettings partials { wobbleSteps, wobbleDepth, juce::jmax (0, glideEnd - first), stretch };
             partials.stepCubic = oscRun.hasStepCubic[u] ? oscRun.stepCubic[u] : nullptr;
-            if (core > 0.0f)
+            if (core > 0.0f && first < n)
+                partials.gains = fadedGains (gains, oscRun.inc[u][first], faded);
+            if (partials.gains != nullptr)
             {
-                partials.gains = gains;
                 partials.gainLeft = core * gainL[u] * norm;
                 partials.gainRight = core * gainR[u] * norm;
             }
@@ -620,7 +623,8 @@ void PadSynthVoice::filterSource (float* left, float* right, int numSamples) noe
     for (int i = 0; i < numSamples; i += 8)
     {
         const int m = juce::jmin (8, numSamples - i);
-        updateFilters (sourceEnv[(size_t) i / 8], morph, sourceFrequency[(size_t) i / 8]);
+        if ((i / 8) % filterUpdateSteps == 0)
+            updateFilters (sourceEnv[(size_t) i / 8], morph, sourceFrequency[(size_t) i / 8]);
         TptFilter fL = filters[filterL], fR = filters[filterR];
         float oL[8], oR[8];
 
@@ -672,6 +676,22 @@ void PadSynthVoice::filterTogether (PadSynthVoice* const* voices, int count, flo
     // added in voice order.
     for (int first = 0; first < count; first += 8)
         filterGroup (voices + first, juce::jmin (8, count - first), left, right, numSamples);
+}
+
+const float* PadSynthVoice::fadedGains (const float* gains, double step, float* faded) noexcept
+{
+    // The partials' frequencies in cycles per sample; the top one decides whether any fades.
+    const double cycles = step / (double) twoPi;
+    if (cycles * (double) partialRatio[numPartials - 1] < 0.45)
+        return gains;
+
+    bool any = false;
+    for (int k = 0; k < partialLanes; ++k)
+    {
+        faded[k] = k < numPartials ? gains[k] * voicekernels::nyquistFade (cycles * (double) partialRatio[k]) : 0.0f;
+        any = any || faded[k] != 0.0f;
+    }
+    return any ? faded : nullptr;
 }
 
 /** How many samples the partials may follow one straight-line step for while the pitch glides.
@@ -753,6 +773,8 @@ void PadSynthVoice::FilterStretch::plan (PadSynthVoice* const* voices, int count
         for (int v = 0; v < count; ++v)
         {
             auto& voice = *voices[v];
+            if ((i / 8) % voice.filterUpdateSteps != 0)
+                continue;   // a high rate: the filters keep this stretch's coefficients
             float cutoff[4], resonance[4];
             const int numFilters = voice.filterTargets (voice.sourceEnv[(size_t) i / 8], voice.sourceMorph,
                                                         voice.sourceFrequency[(size_t) i / 8], cutoff, resonance);

@@ -174,6 +174,11 @@ protected:
 
     float gainsTilt = -1.0f, gainsShimmer = -1.0f;   // what the partial gains were computed for
 
+    /** A copy's partial gains for a run whose pitch steps by `step` radians per sample at the
+        copy's first sample in it: gains itself where no partial reaches 0.45 cycles per sample,
+        else the gains faded by nyquistFade in `faded`; null where every partial is silent. */
+    static const float* fadedGains (const float* gains, double step, float* faded) noexcept;
+
     // What renderSource leaves for the filters: the drive output, and the envelope and frequency
     // at every 8th sample.
     std::vector<float> sourceL, sourceR, sourceEnv, sourceFrequency;
@@ -199,6 +204,10 @@ protected:
         int changedLanes[most];   // voice × 4 + filter, within the group
     };
     void sizeSources (int capacity);
+
+    // 8-sample steps from one filter update to the next: every step at 44.1 and 48 kHz, and as
+    // often per second above (the filter's sound is defined in time, not in samples).
+    int filterUpdateSteps = 1;
 
     // The filter update's key factor, kept while frequency and key tracking stay the same.
     float keyFactorBase = -1.0f, keyFactorTrack = -1.0f, keyFactor = 1.0f;

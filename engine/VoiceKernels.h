@@ -5,7 +5,8 @@
 // per-sample work, with the unison copies or the partials side by side in vector lanes.
 //
 // Four files implement them, split by job and by how they may round:
-// - VoiceOscillatorKernels.cpp: pitch and the four oscillators, their phases in double precision.
+// - VoiceOscillatorKernels.cpp: pitch and the four oscillators, their phases kept in double
+//   precision between runs (float within a run, where that stays within 1e-5 of a cycle).
 // - VoicePartialKernels.cpp: the pad core's partials. Their phases are summed exactly in double
 //   precision once per run, and their sines come from rotations within it.
 // - VoicePhaseKernels.cpp: the filters, which feed back: they repeat the plain formulas' float
@@ -14,6 +15,8 @@
 //   a rational tanh only move the result by a few 1e-7.
 
 #include "Waveshapes.h"
+
+#include <algorithm>
 
 namespace velmora::voicekernels
 {
@@ -77,6 +80,13 @@ struct OscillatorRun
     vectors are read past the run; what they read there is never used). */
 void runOscillators (const OscillatorSettings&, CopyPhases, const float* frequency, const float* noise,
                      int numSamples, OscillatorRun&) noexcept;
+
+/** A partial's level near half the sample rate: whole up to 0.45 cycles per sample, falling
+    straight to nothing at 0.5 and nothing above, where it would only fold back as aliasing. */
+inline float nyquistFade (double cyclesPerSample) noexcept
+{
+    return (float) std::clamp ((0.5 - cyclesPerSample) * 20.0, 0.0, 1.0);
+}
 
 /** One unison copy's pad core over a run. */
 struct PartialRunSettings

@@ -1,9 +1,11 @@
 // Each unison copy's pitch and its four oscillators (A, B, the FM modulator and the sub) over a
 // run of up to 64 samples.
 //
-// Pitch and phases are worked out in double precision, so that a note holds its pitch however
-// long it is held: a float phase rounds every step to the phase's own precision, which moves a
-// low partial's pitch by up to a tenth of a cent and lets two renders drift apart. The pitch power
+// Pitch and the phases kept between runs are worked out in double precision, so that a note
+// holds its pitch however long it is held: a float phase carried on from step to step rounds
+// every step, which moves a low note's pitch by up to a tenth of a cent and lets two renders
+// drift apart. Within a run the phases of smooth shapes are float, as each run starts again from
+// the double phase (within 1e-5 of a cycle of it); hard-edged shapes keep double phases. The pitch power
 // moves slowly: it is worked out exactly four times a run and followed along a cubic between.
 // The phases after each sample come from running sums of the steps. Only the shapes, which
 // nothing accumulates, are worked out in float.
@@ -48,6 +50,44 @@ namespace
         }
     }
 
+    /** phasesAlong in float, from the run's sums rounded to float once: each run still starts
+        from the double phase, so nothing carries from one run to the next. The whole turns come
+        off in two parts, the first exact in float. A phase may be 256 rad along, where a float
+        rounds by 1.5e-5 rad (2.4e-6 cycle); farther runs (a high note times a high ratio) take
+        the double path. Returns false, writing nothing, where the run reaches farther. */
+    HALCYRA_LANES_INLINE bool phasesAlongFloat (const float* sums, double total, int count, double start, double ratio,
+                                                float* to) noexcept
+    {
+        if (! (start + ratio * total < 256.0))
+            return false;
+        constexpr float turnHigh = 6.28125f, turnLow = twoPi - turnHigh;   // turnHigh · turns is exact below 2^16 turns
+        const float first = (float) start, r = (float) ratio;
+        for (int j = 0; j < count; j += 8)
+        {
+            const F8 x = first + r * load<F8> (sums + j);
+            const F8 turns = ((x * (1.0f / twoPi) - 0.5f) + wholeShifterF) - wholeShifterF;   // floor, where rounding decides
+            store (to + j, (x - turns * turnHigh) - turns * turnLow);
+        }
+        return true;
+    }
+
+    /** Shapes without a hard edge: a phase a float rounding apart moves them by as little. A
+        saw, square or pulse fed one switches a whole sample early now and then, which the
+        difference from the formulas would hear (a low note's sub steps by a few 1e-3 rad,
+        against a rounding of 2.4e-7). */
+    bool smoothShape (int shape) noexcept
+    {
+        return shape == sine || shape == triangle || shape == noise;
+    }
+
+    /** phasesAlongFloat for a smooth shape where the run allows, else phasesAlong. */
+    HALCYRA_LANES_INLINE void phasesOf (bool smooth, const double* sums, const float* sumsF, int count, double total,
+                                        double start, double ratio, float* to) noexcept
+    {
+        if (! (smooth && phasesAlongFloat (sumsF, total, count, start, ratio, to)))
+            phasesAlong (sums, count, start, ratio, to);
+    }
+
     double wrapped (double x) noexcept
     {
         if (! (std::abs (x) < 64.0 * wrapTurn))   // far off, or not a number: never loops
@@ -57,6 +97,22 @@ namespace
         while (x < 0.0)
             x += wrapTurn;
         return x;
+    }
+
+    /** Where B ends a run under sync without working out its samples: it starts again from 0
+        wherever A wraps, so it ends holding the steps since A's last wrap in the run, or all of
+        them on top of where it was if A never wraps. a is A's phase before the run (in [0, 2π)),
+        sums the run's running sums of steps. */
+    double syncedEnd (double a, double b, const double* sums, int m) noexcept
+    {
+        const double end = a + sums[m - 1];
+        if (end < wrapTurn)
+            return wrappedFar (b + sums[m - 1]);
+        const double lastTurn = wrapTurn * std::floor (end / wrapTurn);
+        int j = m - 1;   // the first sample at A's last turn
+        while (j > 0 && a + sums[j - 1] >= lastTurn)
+            --j;
+        return wrappedFar (sums[m - 1] - (j > 0 ? sums[j - 1] : 0.0));
     }
 
     /** +1 where sin φ ≥ 0, else −1, for every float φ in [0, 2π]: the float 2π lies just past the
@@ -206,18 +262,23 @@ namespace
                 carry = v[3];
             }
             const double sum = sums[m - 1];
-            const bool needAPhase = needA || (s.sync && needB);
+            alignas (32) float sumsF[runLength + 8];
+            for (int j = 0; j < whole; j += 4)
+                store (sumsF + j, __builtin_convertvector (loadD4 (sums + j), F4));
 
             alignas (32) float a[runLength + 8], b[runLength + 8], fmPhase[runLength + 8], sub[runLength + 8];
             const float* r = noise + first;
-            if (needAPhase)
-                phasesAlong (sums, whole, ph.a[u], 1.0, a);
+            if (needA)
+                phasesOf (smoothShape (s.aShape), sums, sumsF, whole, sum, ph.a[u], 1.0, a);
             if (needFm)
-                phasesAlong (sums, whole, ph.fm[u], fmRatio, fmPhase);
+                phasesOf (smoothShape (s.bShape) && (smoothShape (s.aShape) || ! needA),   // it moves A's phase too
+                          sums, sumsF, whole, sum, ph.fm[u], fmRatio, fmPhase);
             if (needSub || needFat)
-                phasesAlong (sums, whole, ph.sub[u], 1.0 / subDivisor, sub);
+                phasesOf (smoothShape (s.subShape) && ! needFat, sums, sumsF, whole, sum, ph.sub[u], 1.0 / subDivisor, sub);
 
-            if (s.sync)
+            if (s.sync && ! needB)
+                ph.b[u] = syncedEnd (ph.a[u], ph.b[u], sums, m);   // silent, B only follows A's wraps
+            else if (s.sync)
             {
                 // B starts again from 0 wherever A wraps: sample by sample, as the formulas go.
                 double A = ph.a[u], B = ph.b[u];
@@ -236,7 +297,7 @@ namespace
             else
             {
                 if (needB)
-                    phasesAlong (sums, whole, ph.b[u], 1.0, b);
+                    phasesOf (smoothShape (s.bShape), sums, sumsF, whole, sum, ph.b[u], 1.0, b);
                 ph.b[u] = wrappedFar (ph.b[u] + sum);
             }
             ph.a[u] = wrappedFar (ph.a[u] + sum);

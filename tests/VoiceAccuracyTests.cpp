@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <vector>
 
 using namespace velmora::comparison;
@@ -167,5 +169,104 @@ TEST (VoiceAccuracy, VoicesFilteredSideBySideSoundAsOneAfterAnother)
             for (int i = 0; i < together.getNumSamples(); ++i)
                 differing += together.getSample (ch, i) != apart.getSample (ch, i) ? 1 : 0;
         EXPECT_EQ (differing, 0) << blockSize;
+    }
+}
+
+TEST (VoiceAccuracy, SkippedLayersKeepMovingAndComeBackInPlace)
+{
+    // A layer at level 0 is not worked out, but its phase moves on (B under sync with A's
+    // wraps); when its level rises mid-note it must sound where the formulas, which never skip,
+    // have it. The high notes' glides from 440 Hz carry partials through the fade at half the
+    // rate into the skip above it, and the whole core of the top notes falls silent there.
+    using Set = void (*) (velmora::VoiceRenderConfig&, bool on);
+    const std::pair<const char*, Set> cases[] {
+        { "B under sync", [] (velmora::VoiceRenderConfig& c, bool on) { c.oscSync = true; c.oscBLevel = on ? 0.5f : 0.0f; } },
+        { "A under sync", [] (velmora::VoiceRenderConfig& c, bool on) { c.oscSync = true; c.oscALevel = on ? 0.6f : 0.0f; } },
+        { "B without sync", [] (velmora::VoiceRenderConfig& c, bool on) { c.oscBLevel = on ? 0.5f : 0.0f; c.ringModAmount = 0.0f; } },
+        { "FM depth", [] (velmora::VoiceRenderConfig& c, bool on) { c.fmAmount = on ? 0.5f : 0.0f; } },
+        { "sub and fat", [] (velmora::VoiceRenderConfig& c, bool on) { c.subLevel = on ? 0.4f : 0.0f; c.fatAmount = on ? 0.3f : 0.0f; } },
+        { "pad core", [] (velmora::VoiceRenderConfig& c, bool on) { c.padCoreMix = on ? 1.0f : 0.0f; } },
+    };
+    for (const auto& [name, set] : cases)
+    {
+        SCOPED_TRACE (name);
+        auto start = worstCase();
+        set (start, false);
+        const ConfigChange change = [set = set] (velmora::VoiceRenderConfig& c, int block) { set (c, block >= 60); };
+        const auto notes = { 40, 52, 64, 103, 115 };
+        const auto fast = render<velmora::PadSynthVoice> (start, 1.0, notes, 173, change);
+        const auto plain = render<velmora::reference::ReferencePadVoice> (start, 1.0, notes, 173, change);
+        float largest = 0.0f, peak = 0.0f;
+        long edges = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < fast.getNumSamples(); ++i)
+            {
+                const float d = std::abs (fast.getSample (ch, i) - plain.getSample (ch, i));
+                peak = std::max (peak, std::abs (plain.getSample (ch, i)));
+                if (d > 1e-4f)
+                    ++edges;   // a hard edge a sample apart
+                else
+                    largest = std::max (largest, d);
+            }
+        EXPECT_GT (peak, 0.1f);
+        EXPECT_LE (largest, 1e-4f);
+        EXPECT_LE (edges * 10000, 2L * fast.getNumSamples());
+    }
+}
+
+TEST (VoiceAccuracy, OscillatorPhasesHoldForAMinuteAndStayCloseWithinRuns)
+{
+    // Within a run a smooth shape's phase may be float, from the double phase at the run's start:
+    // within 1e-5 of a cycle of the double-precision phase at every sample (a sine shows it as
+    // its value), and nothing carried on, so that after a minute every run still starts within
+    // 1e-6 of a cycle. From the lowest note to the highest, with the FM modulator's top ratio.
+    using namespace velmora::voicekernels;
+    for (float hz : { 8.18f, 27.5f, 440.0f, 4186.0f, 12543.9f })
+    {
+        SCOPED_TRACE (hz);
+        OscillatorSettings s;
+        s.aLevel = 1.0f;
+        s.aShape = velmora::sine;
+        s.steadyFrequency = true;
+        alignas (64) float frequency[runLength + 16], noise[runLength + 16] {};
+        std::fill (std::begin (frequency), std::end (frequency), hz);
+        double drift[copyLanes] {}, a[copyLanes] { 1.0 }, b[copyLanes] {}, fm[copyLanes] {}, sub[copyLanes] {};
+        float delay[copyLanes] {};
+        auto run = std::make_unique<OscillatorRun>();
+
+        const double step = (double) hz * (double) velmora::twoPi / 48000.0;
+        double phase = 1.0, withinRun = 0.0, atRunStart = 0.0;
+        for (int r = 0; r < 60 * 48000 / runLength; ++r)
+        {
+            atRunStart = std::max (atRunStart, cyclesApart (a[0], phase));
+            runOscillators (s, { drift, a, b, fm, sub, delay }, frequency, noise, runLength, *run);
+            for (int i = 0; i < runLength; ++i)
+            {
+                phase += step;
+                phase -= phase >= (double) velmora::twoPi ? (double) velmora::twoPi : 0.0;
+                // A sine's value moves by at most as much as its phase: cycles × 2π.
+                const double apart = std::abs ((double) run->oscL[i] / 0.62 - std::sin (phase)) / (double) velmora::twoPi;
+                withinRun = std::max (withinRun, apart);
+            }
+        }
+        EXPECT_LE (atRunStart, 1e-6);
+        EXPECT_LE (withinRun, 1e-5);
+        std::cout << hz << " Hz for 60 s: run starts within " << atRunStart << " cycle, samples within " << withinRun << "\n";
+    }
+}
+
+TEST (VoiceAccuracy, FiltersTakeNewSettingsAsOftenPerSecondAtHighRates)
+{
+    // The filters take new settings every 8th sample at 44.1 and 48 kHz, as the formulas do, and
+    // as often per second above (every 16th at 96 kHz, every 32nd at 192 kHz): the formulas'
+    // every 8th sample tells them apart only far below the signal.
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto c = compareWithFormulas (worstCase(), 1.0, { 36, 43, 48, 55, 60, 64, 67, 71, 74, 79 }, rate);
+        if (rate <= 48000.0)
+            expectCloseToFormulas (c, true);
+        EXPECT_GT (c.peak, 0.1f);
+        EXPECT_LT (c.differenceDb(), -60.0);
     }
 }

@@ -25,11 +25,11 @@ using ConfigChange = std::function<void (velmora::VoiceRenderConfig&, int block)
 template <typename Voice, typename Synth = juce::Synthesiser>
 struct Rig
 {
-    static constexpr double rate = 48000.0;
+    double rate;
     Synth synth;
     std::vector<Voice*> voices;
 
-    explicit Rig (const velmora::VoiceRenderConfig& config)
+    explicit Rig (const velmora::VoiceRenderConfig& config, double sampleRate = 48000.0) : rate (sampleRate)
     {
         for (int i = 0; i < 10; ++i)
         {
@@ -87,7 +87,12 @@ juce::AudioBuffer<float> render (velmora::VoiceRenderConfig config, double secon
 struct Comparison
 {
     float largest = 0, peak = 0;   // sample difference (outside the edge samples) and level
+    float largestAnywhere = 0;     // edge samples included
     long edgeSamples = 0, samples = 0;
+    double differenceEnergy = 0, energy = 0;   // Σ of the difference's squares and the formulas'
+
+    /** The level of the whole difference signal against the formulas' signal. */
+    double differenceDb() const { return 10.0 * std::log10 (std::max (differenceEnergy, 1e-300) / std::max (energy, 1e-300)); }
     double partialCycles = 0, wobbleCycles = 0, oscillatorCycles = 0;   // largest phase differences
 };
 
@@ -100,11 +105,12 @@ inline double cyclesApart (double a, double b)
 /** The engine against the plain formulas, sample by sample and phase by phase. A sample further
     apart than 1e-4 counts as an edge sample: where a hard-edged wave (saw, square, pulse, a sync
     reset) switches one sample earlier in one render than in the other. */
-inline Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config, double seconds, std::initializer_list<int> notes)
+inline Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config, double seconds, std::initializer_list<int> notes,
+                                       double rate = 48000.0)
 {
-    Rig<velmora::PadSynthVoice> fast (config);
-    Rig<velmora::reference::ReferencePadVoice> plain (config);
-    const int blockSize = 512, total = (int) (seconds * 48000.0);
+    Rig<velmora::PadSynthVoice> fast (config, rate);
+    Rig<velmora::reference::ReferencePadVoice> plain (config, rate);
+    const int blockSize = 512, total = (int) (seconds * rate);
     juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
     const auto midi = chordOf (notes);
     Comparison result;
@@ -120,6 +126,9 @@ inline Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config,
             {
                 const float d = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
                 result.peak = std::max (result.peak, std::abs (b.getSample (ch, i)));
+                result.largestAnywhere = std::max (result.largestAnywhere, d);
+                result.differenceEnergy += (double) d * (double) d;
+                result.energy += (double) b.getSample (ch, i) * (double) b.getSample (ch, i);
                 ++result.samples;
                 if (d > 1e-4f)
                     ++result.edgeSamples;
@@ -145,7 +154,8 @@ inline Comparison compareWithFormulas (const velmora::VoiceRenderConfig& config,
     std::cout << "largest difference " << result.largest << " at a peak of " << result.peak << ", edge samples "
               << result.edgeSamples << " of " << result.samples << "; phases apart (cycles): partials "
               << result.partialCycles << ", wobbles " << result.wobbleCycles << ", oscillator A "
-              << result.oscillatorCycles << "\n";
+              << result.oscillatorCycles << "; difference level " << result.differenceDb() << " dB, largest "
+              << result.largestAnywhere << " with the edge samples\n";
     return result;
 }
 
@@ -159,6 +169,7 @@ inline void expectCloseToFormulas (const Comparison& c, bool hardEdges)
     EXPECT_LE (c.partialCycles, 1e-6);
     EXPECT_LE (c.wobbleCycles, 1e-6);
     EXPECT_LE (c.oscillatorCycles, 1e-6);
+    EXPECT_LT (c.differenceDb(), -80.0);
 }
 
 } // namespace velmora::comparison

@@ -1,5 +1,6 @@
 #include "ReferencePadVoice.h"
 
+#include "engine/VoiceKernels.h"
 #include "engine/Waveshapes.h"
 
 namespace velmora::reference
@@ -57,8 +58,14 @@ void ReferencePadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int s
         float* left = output.getNumChannels() > 0 ? output.getWritePointer (0) : nullptr;
         float* right = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
 
+        float fade[maxUnison][numPartials];
+        bool fadeSet[maxUnison] {};
+
         for (int i = 0; i < numSamples; ++i)
         {
+            if (i % voicekernels::runLength == 0)
+                std::fill (fadeSet, fadeSet + maxUnison, false);
+
             const float r = bipolar();
             noiseLowpass = 0.992f * noiseLowpass + 0.008f * r;
 
@@ -107,6 +114,13 @@ void ReferencePadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int s
                                                             + 0.35 * std::sin (0.47 * driftPhase[uu] + (double) detuneOffset[uu]));
                 const double inc = std::pow (2.0, cents / 1200.0) * (double) currentFrequency * (double) twoPi / sampleRate;
 
+                if (! fadeSet[uu])
+                {
+                    for (int k = 0; k < numPartials; ++k)
+                        fade[uu][k] = fadeNearNyquist ? voicekernels::nyquistFade ((double) partialRatio[k] * inc / (double) twoPi) : 1.0f;
+                    fadeSet[uu] = true;
+                }
+
                 const double oldA = phaseA[uu];
                 phaseA[uu] = wrapDouble (oldA + inc);
                 if (c.oscSync && phaseA[uu] < oldA)
@@ -139,7 +153,7 @@ void ReferencePadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int s
                     pp[kk] = wrapDouble (pp[kk] + (double) partialRatio[kk] * inc
                                                    * (1.0 + 0.00018 * std::sin (wp[kk]) * (double) wobbleDepth));
                     const float v = (float) std::sin (pp[kk] + (double) ((0.06f + 0.02f * (float) (k + 1)) * fm))
-                                  * partialGain[k] * partialLevel;
+                                  * partialGain[k] * partialLevel * fade[uu][k];
                     coreL += v * gainL;
                     coreR += v * gainR;
                 }

@@ -15,6 +15,11 @@ class ReferencePadVoice : public velmora::PadSynthVoice
 public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
+
+    /** Partials fade out between 0.45 and 0.5 cycles per sample, their level set at each copy's
+        first sample in every 64 of a call (as the engine's runs go). Off, they fold back above
+        half the sample rate as they did before the fade: the tests hear what it takes away. */
+    bool fadeNearNyquist = true;
 };
 
 } // namespace velmora::reference
