@@ -70,6 +70,7 @@ VelmoraSynthAudioProcessor::VelmoraSynthAudioProcessor (MotionInput motionInput)
     loadUserPresetsFromDisk();
     ControllerRouteState::writeDefaults (parameterState.state);   // only a new instance gets them
     parameterState.state.setProperty (InstanceSettings::midiProgramChanges, true, nullptr);
+    parameterState.state.setProperty (InstanceSettings::midiLearn, defaultMidiLearnMap(), nullptr);
     ensureExtendedStateProperties (parameterState.state);
     restoreExtendedStateProperties();
     setCurrentProgram (currentProgram);

@@ -113,6 +113,9 @@ public:
     velmora::MidiLearn& getMidiLearn() noexcept { return *midiLearn; }
     /** Keeps the learn map in the state tree now (after a change made through getMidiLearn()). */
     void storeMidiLearnMap();
+    /** Keeps this instance's learn map as the user's default, which new instances start with
+        (in the per-user settings file beside the user presets). */
+    juce::Result saveMidiLearnMapAsDefault();
 
     static juce::String motionTargetPropertyNameForIndex (int index);
     static juce::String motionDepthPropertyNameForIndex (int index);
@@ -142,6 +145,7 @@ public:
     };
 
     juce::ValueTree createPresetStateSnapshot (const juce::String& collection, const juce::String& userPresetName);
+    static juce::String defaultMidiLearnMap();   // the user's default, for a new instance
     void ensureExtendedStateProperties (juce::ValueTree& tree) const;
     void restoreExtendedStateProperties();
     juce::String getCurrentPresetDisplayName() const;

@@ -3,6 +3,7 @@
 
 #include "FactoryPresets.h"
 #include "PluginProcessor.h"
+#include "UserSettingsFile.h"
 #include "RoutingDefaults.h"
 #include "SafeXml.h"
 #include "StateSanitiser.h"
@@ -83,6 +84,24 @@ void VelmoraSynthAudioProcessor::applyPendingMessageWork()
 void VelmoraSynthAudioProcessor::storeMidiLearnMap()
 {
     parameterState.state.setProperty (InstanceSettings::midiLearn, midiLearn->toText(), nullptr);
+}
+
+namespace
+{
+const juce::String learnSection ("midiLearn");
+}
+
+juce::Result VelmoraSynthAudioProcessor::saveMidiLearnMapAsDefault()
+{
+    juce::XmlElement section (learnSection);
+    section.setAttribute ("map", midiLearn->toText());
+    return UserSettingsFile::writeSection (learnSection, section);
+}
+
+juce::String VelmoraSynthAudioProcessor::defaultMidiLearnMap()
+{
+    const auto section = UserSettingsFile::getSection (learnSection);
+    return section != nullptr ? section->getStringAttribute ("map") : juce::String();
 }
 
 void VelmoraSynthAudioProcessor::setMidiProgramChangesEnabled (bool enabled)

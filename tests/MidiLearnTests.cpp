@@ -4,6 +4,7 @@
 
 #include "TestHelpers.h"
 #include "plugin/expression/InstanceSettings.h"
+#include "plugin/UserSettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,34 @@ TEST (MidiLearn, TheMapStaysWithTheInstance)
     restored.proc.copyXmlToBinary (*tree.createXml(), older);
     restored.proc.setStateInformation (older.getData(), (int) older.getSize());
     EXPECT_TRUE (restored.proc.getMidiLearn().bindings().empty());
+}
+
+TEST (MidiLearn, TheUsersDefaultMapGoesToNewInstancesOnly)
+{
+    ScopedUserDataFolder folder;
+    juce::MemoryBlock older;
+    {
+        ProcessorRig before;   // made before any default: its state has no bindings
+        older = stateOf (before.proc);
+    }
+    {
+        ProcessorRig rig;
+        rig.proc.getMidiLearn().bind (16, indexOf ("cutoff"));
+        ASSERT_TRUE (rig.proc.saveMidiLearnMapAsDefault().wasOk());
+    }
+
+    ProcessorRig fresh;
+    EXPECT_EQ (fresh.proc.getMidiLearn().toText(), "16:cutoff");
+    fresh.proc.setStateInformation (older.getData(), (int) older.getSize());
+    EXPECT_TRUE (fresh.proc.getMidiLearn().bindings().empty()) << "a project keeps its own map";
+
+    // A damaged settings file: new instances start without a map, and the file is kept aside.
+    const auto settings = velmora::UserSettingsFile::file();
+    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\"?><HalcyraSettings><midiLearn map=\"16:cutoff\""));
+    ProcessorRig afterDamage;
+    EXPECT_TRUE (afterDamage.proc.getMidiLearn().bindings().empty());
+    afterDamage.proc.getMidiLearn().bind (17, indexOf ("attack"));
+    EXPECT_TRUE (afterDamage.proc.saveMidiLearnMapAsDefault().wasOk());
+    ProcessorRig next;
+    EXPECT_EQ (next.proc.getMidiLearn().toText(), "17:attack");
 }

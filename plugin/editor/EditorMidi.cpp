@@ -14,6 +14,7 @@ void VelmoraSynthAudioProcessorEditor::showMidiPage()
                     safe->midiPage.reset();
             });
         };
+        midiPage->saveDefaultLearnMap = [this] (const juce::String&) { return processor.saveMidiLearnMapAsDefault(); };
         design.addAndMakeVisible (*midiPage);
     }
     midiPage->refresh();
