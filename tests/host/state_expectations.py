@@ -1,8 +1,13 @@
 """The non-default state the host state tests write into a session and expect back, shared by
 vst3_state.py and lv2_state.py (root is the state's <PARAMETERS> element)."""
 
+SCALE = '! seven.scl\nseven equal steps\n 7\n' + ''.join(f' {1200.0 * k / 7:.5f}\n' for k in range(1, 8))
 EXPECTED_ATTRS = {'motionRoute0Target': 'resonance', 'motionRoute3Depth': '0.123', 'lfoRoute7Target': 'delayTone',
-                  'selectedFactoryBank': 'E', 'customArtworkPath': '/tmp/halcyra art.png', 'currentPreset': '30'}
+                  'selectedFactoryBank': 'E', 'customArtworkPath': '/tmp/halcyra art.png', 'currentPreset': '30',
+                  # the sound's controller routes and the instance's MIDI settings
+                  'controllerRoute2Source': 'expression', 'controllerRoute2Target': 'shimmer', 'controllerRoute2Depth': '-0.4',
+                  'midiProgramChanges': '0', 'mpeEnabled': '1', 'mpeLowerMembers': '7', 'mpeMemberBendRange': '24 48',
+                  'mpePressureDepth': '0.25', 'tuningScale': SCALE, 'midiLearn': '16:cutoff 70:attack'}
 EXPECTED_PARAMS = {'cutoff': 1234.5, 'oscAShape': 4.0, 'lfo3Depth': 0.37}
 
 
