@@ -7,7 +7,7 @@ using juce::Colour;
 
 namespace
 {
-const Colour pageFill (0xf2060809), pageOutline (0xff2b3a3c), headingColour (0xffd6cb82),
+const Colour pageFill (0xff060809), pageOutline (0xff2b3a3c), headingColour (0xffd6cb82),
              textColour (0xffd9ebe6), dimText (0xff8fa5a2), warnText (0xffe8a07a);
 
 constexpr int margin = 90, columnGap = 28, rowHeight = 26;
@@ -46,7 +46,7 @@ public:
     {
         list.setModel (this);
         list.setRowHeight (24);
-        list.setColour (juce::ListBox::backgroundColourId, Colour (0x40000000));
+        list.setColour (juce::ListBox::backgroundColourId, Colour (0xff030405));
         list.setColour (juce::ListBox::outlineColourId, pageOutline);
         list.setOutlineThickness (1);
         list.setTitle ("Learned controllers");

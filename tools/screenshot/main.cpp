@@ -1,6 +1,6 @@
 // halcyra-screenshot: the plug-in window of a fresh instance, painted headless into a PNG.
 //     build/tools/halcyra-screenshot OUT.png [--preset NAME] [--user-preset NAME]
-//                                            [--artwork IMAGE] [--motion V1,…,V10] [--zoom Z]
+//                                            [--artwork IMAGE] [--motion V1,…,V10] [--zoom Z] [--midi-page]
 // The user data folder is a temporary one, so nothing of the user's is read or written.
 
 #include "plugin/PluginEditor.h"
@@ -15,6 +15,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     juce::String out, preset, userPreset, artwork, motion, zoom;
+    bool midiPage = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a (argv[i]);
@@ -24,12 +25,13 @@ int main (int argc, char** argv)
         else if (a == "--artwork") artwork = value();
         else if (a == "--motion") motion = value();
         else if (a == "--zoom") zoom = value();
+        else if (a == "--midi-page") midiPage = true;
         else if (a.startsWith ("-")) { std::cerr << "halcyra-screenshot: " << a << ": unknown option\n"; return 2; }
         else out = a;
     }
     if (out.isEmpty())
     {
-        std::cerr << "usage: halcyra-screenshot OUT.png [--preset NAME] [--user-preset NAME] [--artwork IMAGE] [--motion V1,...,V10] [--zoom 0.75-2]\n";
+        std::cerr << "usage: halcyra-screenshot OUT.png [--preset NAME] [--user-preset NAME] [--artwork IMAGE] [--motion V1,...,V10] [--zoom 0.75-2] [--midi-page]\n";
         return 2;
     }
 
@@ -67,6 +69,8 @@ int main (int argc, char** argv)
     {
         if (zoom.isNotEmpty())
             window->setZoom (zoom.getFloatValue());
+        if (midiPage)
+            window->showMidiPage();
         window->waitForArtwork();   // read off the message thread; the picture is wanted in this one paint
     }
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
