@@ -86,7 +86,8 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     const std::pair<juce::Button*, juce::String> buttonTexts[] = {
         { &previousButton, "<" }, { &nextButton, ">" }, { &saveButton, "SAVE" }, { &deleteButton, "DEL" },
         { &artButton, "ART" }, { &clearArtButton, "CLR" },
-        { &menuButton, juce::CharPointer_UTF8 ("\xe2\x89\xa1") }, { &midiButton, "MIDI" }, { &arpToggle, "ARP" }, { &mirrorToggle, "MIR" },
+        { &menuButton, juce::CharPointer_UTF8 ("\xe2\x89\xa1") }, { &midiButton, "MIDI" },
+        { &undoButton, juce::CharPointer_UTF8 ("\xe2\x86\xb6") }, { &redoButton, juce::CharPointer_UTF8 ("\xe2\x86\xb7") }, { &arpToggle, "ARP" }, { &mirrorToggle, "MIR" },
         { &monoToggle, "Mono" }, { &syncToggle, "Sync" },
     };
     for (const auto& [button, text] : buttonTexts)
@@ -94,7 +95,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         button->setButtonText (text);
         button->setComponentID (button->getName());
     }
-    for (auto* b : { &previousButton, &nextButton, &saveButton, &deleteButton, &artButton, &clearArtButton, &menuButton, &midiButton })
+    for (auto* b : { &previousButton, &nextButton, &saveButton, &deleteButton, &artButton, &clearArtButton, &menuButton, &midiButton, &undoButton, &redoButton })
     {
         b->setColour (juce::TextButton::textColourOffId, Colour (0xfff5f7f6));
         b->setColour (juce::TextButton::textColourOnId, Colour (0xff090909));
@@ -103,7 +104,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     const std::pair<juce::Component*, const char*> titles[] = {
         { &previousButton, "Previous Preset" }, { &nextButton, "Next Preset" }, { &saveButton, "Save Preset" },
         { &deleteButton, "Delete Preset" }, { &artButton, "Load Artwork" }, { &clearArtButton, "Clear Artwork" },
-        { &menuButton, "Window Menu" }, { &midiButton, "MIDI Page" },
+        { &menuButton, "Window Menu" }, { &midiButton, "MIDI Page" }, { &undoButton, "Undo" }, { &redoButton, "Redo" },
         { &arpToggle, "Arpeggiator" }, { &mirrorToggle, "Mirror" }, { &monoToggle, "Mono" }, { &syncToggle, "Sync" },
         { &bankMenu, "Bank" }, { &presetMenu, "Preset" }, { &rateMenu, "Arp Rate" }, { &patternMenu, "Arp Pattern" },
         { &modeMenu, "Mirror Mode" }, { &axisMenu, "Mirror Axis" }, { &curveMenu, "Glide Curve" },
@@ -126,7 +127,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     }
 
     for (auto* c : std::initializer_list<juce::Component*> { &bankLabel, &bankMenu, &presetMenu, &previousButton, &nextButton,
-                                                             &saveButton, &deleteButton, &artButton, &clearArtButton, &menuButton, &midiButton,
+                                                             &saveButton, &deleteButton, &artButton, &clearArtButton, &menuButton, &midiButton, &undoButton, &redoButton,
                                                              &arpToggle, &mirrorToggle, &monoToggle, &syncToggle,
                                                              &rateLabel, &rateMenu, &patternLabel, &patternMenu, &modeLabel, &modeMenu,
                                                              &axisLabel, &axisMenu, &curveLabel, &curveMenu,
@@ -217,12 +218,15 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     design.addAndMakeVisible (learnMenu);
     processor.getSoundChanges().addChangeListener (this);
     layoutDesign();   // again, now that the value readouts and badges exist
+    setUpUndo();
 }
 
 VelmoraSynthAudioProcessorEditor::~VelmoraSynthAudioProcessorEditor()
 {
     processor.getSoundChanges().removeChangeListener (this);
     zoomSaveTimer.stopTimer();
+    processor.getSoundHistory().onChange = nullptr;
+    undoRecorder.reset();
     // No picture arrives for a window that is going.
     artworkLoader.cancel();
     chosenArtworkLoader.cancel();
@@ -365,3 +369,27 @@ void VelmoraSynthAudioProcessorEditor::showWindowMenu()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton));
 }
 
+void VelmoraSynthAudioProcessorEditor::setUpUndo()
+{
+    // SAVE and DEL change the store, not the sound; the history is the processor's, so it
+    // outlives this window.
+    for (auto* b : { &saveButton, &deleteButton, &undoButton, &redoButton, &menuButton, &midiButton })
+        b->getProperties().set (UndoRecorder::skipProperty, true);
+    undoRecorder = std::make_unique<UndoRecorder> (processor.getSoundHistory(), [this] { afterSoundChange(); });
+    undoRecorder->watch (design);
+    addKeyListener (undoRecorder.get());
+    setWantsKeyboardFocus (true);
+
+    for (auto* b : { &undoButton, &redoButton, &menuButton })
+        b->getProperties().set (HalcyraLookAndFeel::symbolButtonProperty, true);
+    undoButton.onClick = [this] { undo(); };
+    redoButton.onClick = [this] { redo(); };
+    processor.getSoundHistory().onChange = [this] { refreshUndoButtons(); };
+    refreshUndoButtons();
+}
+
+void VelmoraSynthAudioProcessorEditor::refreshUndoButtons()
+{
+    undoButton.setEnabled (processor.getSoundHistory().canUndo());
+    redoButton.setEnabled (processor.getSoundHistory().canRedo());
+}

@@ -6,6 +6,7 @@
 #include "editor/MidiLearnMenu.h"
 #include "editor/MidiPage.h"
 #include "editor/MotionDisplay.h"
+#include "editor/UndoRecorder.h"
 #include "editor/WindowZoom.h"
 #include "editor/SegmentedComboBox.h"
 #include "editor/SliderValues.h"
@@ -46,6 +47,12 @@ public:
 
     /** The component every control of the design sits in, at 1560 × 900 before the zoom. */
     juce::Component& getDesign() noexcept { return design; }
+
+    /** One step back or forward in the sound's history (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, and the
+        preset bar's two arrows). */
+    void undo() { undoRecorder->undo(); }
+    void redo() { undoRecorder->redo(); }
+    UndoRecorder& getUndoRecorder() noexcept { return *undoRecorder; }
 
     /** The captions of the bars and knobs in the order they are configured and attached. */
     enum SliderId
@@ -155,6 +162,8 @@ private:
     void rememberZoom();
     void addZoomItems (juce::PopupMenu&);
     void showWindowMenu();
+    void setUpUndo();
+    void refreshUndoButtons();
 
     // Painting.
     void paintBackgroundLayers (juce::Graphics&);
@@ -176,7 +185,7 @@ private:
     SegmentedComboBox rateMenu, patternMenu, modeMenu, axisMenu, curveMenu, oscAMenu, oscBMenu, subMenu, subOctMenu;
     juce::TextButton previousButton { "<" }, nextButton { ">" }, saveButton { "Store" }, deleteButton { "Delete" },
                      artButton { "Load Art" }, clearArtButton { "Clear Art" }, menuButton { "Window Menu" },
-                     midiButton { "MIDI" };
+                     midiButton { "MIDI" }, undoButton { "Undo" }, redoButton { "Redo" };
 
     std::array<juce::Label, 10> routeLabels;
     std::array<juce::ComboBox, 10> routeTargets;
@@ -193,6 +202,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
 
     std::unique_ptr<juce::FileChooser> artworkChooser, presetFileChooser;
+    std::unique_ptr<UndoRecorder> undoRecorder;   // made last: it listens to the controls
     ArtworkLoader artworkLoader;        // the picture the state names
     ArtworkLoader chosenArtworkLoader;  // a picture chosen through ART, checked before it is kept
     juce::String artworkPath;           // the path customArtwork (or the read under way) is of

@@ -13,6 +13,7 @@
 #include "transforms/MirrorTransform.h"
 #include "transforms/MonoNoteStack.h"
 #include "Parameters.h"
+#include "SoundHistory.h"
 #include "UserPresetFile.h"
 #include "../engine/EffectsChain.h"
 #include "../engine/PadSynthesiser.h"
@@ -176,6 +177,9 @@ public:
     const std::vector<UserPreset>& getUserPresets() const noexcept { return userPresets; }
     int getSelectedUserPresetIndex() const noexcept { return selectedUserPresetIndex; }
 
+    /** The window's undo and redo (message thread; not saved with the project). */
+    velmora::SoundHistory& getSoundHistory() noexcept { return soundHistory; }
+
     velmora::MotionSources& getMotionSources() noexcept { return motionSources; }
     velmora::Arpeggiator& getArpeggiator() noexcept { return arpeggiator; }
     velmora::MirrorTransform& getMirror() noexcept { return mirror; }
@@ -197,6 +201,8 @@ private:
     float effectiveValue (int index, const velmora::MotionState& motion, const velmora::ModulationRouting::Snapshot& routes,
                           const velmora::ControllerRoutes::Snapshot& controllers) const noexcept;
     void applyFactoryPreset (int index);
+    juce::ValueTree captureSound();
+    void restoreSound (const juce::ValueTree&);
     void endTransformNotes();
     struct UserPresetSelection
     {
@@ -253,6 +259,7 @@ private:
     int selectedUserPresetIndex = -1;
     std::vector<UserPreset> userPresets;
     juce::StringArray unsyncedSaves, unsyncedRemovals;   // this instance's changes not yet in the store file
+    velmora::SoundHistory soundHistory { [this] { return captureSound(); }, [this] (const juce::ValueTree& t) { restoreSound (t); } };
 
     // Cached at construction so the audio thread never looks parameters up by name.
     std::array<std::atomic<float>*, velmora::param::count> rawValues {};

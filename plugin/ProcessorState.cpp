@@ -236,6 +236,27 @@ juce::ValueTree VelmoraSynthAudioProcessor::createPresetStateSnapshot (const juc
     return copy;
 }
 
+juce::ValueTree VelmoraSynthAudioProcessor::captureSound()
+{
+    // The sound and which preset it is, as the window shows them; the instance's own settings
+    // are neither undone nor redone.
+    const auto& live = parameterState.state;
+    auto snapshot = createPresetStateSnapshot (live[collectionId].toString(), live[userNameId].toString());
+    InstanceSettings::strip (snapshot);
+    return snapshot;
+}
+
+void VelmoraSynthAudioProcessor::restoreSound (const juce::ValueTree& snapshot)
+{
+    // As a user preset loads: the snapshot's sound, this instance's settings.
+    mpeZone.store (parameterState.state);
+    const auto instance = parameterState.state.createCopy();
+    parameterState.replaceState (snapshot.createCopy());
+    InstanceSettings::carry (instance, parameterState.state);
+    ensureExtendedStateProperties (parameterState.state);
+    restoreExtendedStateProperties();
+}
+
 void VelmoraSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto& live = parameterState.state;
@@ -263,6 +284,7 @@ void VelmoraSynthAudioProcessor::setStateInformation (const void* data, int size
     parameterState.replaceState (tree);
     ensureExtendedStateProperties (parameterState.state);
     restoreExtendedStateProperties();
+    soundHistory.clear();   // steps of the sound before the host's state mean nothing after it
     soundChanges.sendChangeMessage();
 }
 

@@ -307,7 +307,7 @@ void VelmoraSynthAudioProcessorEditor::keepChosenArtwork (const juce::File& chos
             path = destination.getFullPathName();
     }
 
-    processor.setCustomArtworkPath (path);
+    processor.getSoundHistory().perform ([&] { processor.setCustomArtworkPath (path); });
     artworkLoader.cancel();
     artworkPath = processor.getParameterState().state["customArtworkPath"].toString();
     clearArtButton.setEnabled (true);

@@ -100,7 +100,8 @@ void VelmoraSynthAudioProcessorEditor::layoutDesign()
         row.removeFromLeft (4);
         row.removeFromLeft (72);   // the search field
         row.removeFromLeft (4);
-        row.removeFromLeft (48);   // undo and redo
+        undoButton.setBounds (row.removeFromLeft (24));
+        redoButton.setBounds (row.removeFromLeft (24));
         row.removeFromLeft (4);
         midiButton.setBounds (row.removeFromLeft (32));
         menuButton.setBounds (row.removeFromLeft (24));

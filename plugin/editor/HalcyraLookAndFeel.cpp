@@ -140,7 +140,8 @@ void HalcyraLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
 void HalcyraLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
-    g.setFont (boldFont (12.0f));
+    // The symbol buttons (undo, redo, the menu) draw their one glyph larger.
+    g.setFont (boldFont ((bool) button.getProperties()[symbolButtonProperty] ? 18.0f : 12.0f));
     const int margin = button.getWidth() < 44 ? 2 : 8;   // the small buttons need their whole width
     g.drawFittedText (button.getButtonText(), margin, 0, button.getWidth() - 2 * margin, button.getHeight(), juce::Justification::centred, 1);
 }

@@ -11,6 +11,8 @@ class HalcyraLookAndFeel : public juce::LookAndFeel_V4
 public:
     /** The slider property that keeps a slider's value badge on screen at all times. */
     static constexpr const char* alwaysShowValueProperty = "halcyraAlwaysShowValue";
+    /** The button property that draws its text, a single symbol, larger. */
+    static constexpr const char* symbolButtonProperty = "halcyraSymbolButton";
 
     /** The slider property that says its value is shown outside it (over its caption): the
         slider then draws no badge, and a bar centres its track in its height. */

@@ -95,7 +95,7 @@ void VelmoraSynthAudioProcessorEditor::importPresetFiles (const juce::StringArra
 
 void VelmoraSynthAudioProcessorEditor::loadPresetFromWindow (const std::function<void()>& load)
 {
-    load();
+    processor.getSoundHistory().perform (load);
     afterSoundChange();
 }
 
