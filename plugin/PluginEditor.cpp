@@ -5,6 +5,7 @@
 #include "PluginEditor.h"
 
 #include "RoutingDefaults.h"
+#include "editor/TargetMenus.h"
 
 namespace
 {
@@ -280,9 +281,7 @@ void VelmoraSynthAudioProcessorEditor::buildRouteRows()
         label.setComponentID ("routeLabel:" + juce::String (i));
 
         auto& menu = routeTargets[(size_t) i];
-        menu.addSectionHeading ("Route Target");
-        for (size_t k = 0; k < choices.size(); ++k)
-            menu.addItem (choices[k].label, 100 + (int) k);
+        fillTargetMenu (menu, "Route Target", choices);
         menu.setColour (juce::ComboBox::outlineColourId, comboOutline);
         menu.setComponentID ("routeTarget:" + juce::String (i));
         menu.setTitle ("Route Target " + source);
@@ -319,9 +318,7 @@ void VelmoraSynthAudioProcessorEditor::buildLfoRows()
         label.setComponentID ("lfoLabel:" + juce::String (j));
 
         auto& menu = lfoTargets[(size_t) j];
-        menu.addSectionHeading ("Mod Target");
-        for (size_t k = 0; k < choices.size(); ++k)
-            menu.addItem (choices[k].label, 100 + (int) k);
+        fillTargetMenu (menu, "Mod Target", choices);
         menu.setColour (juce::ComboBox::outlineColourId, comboOutline);
         menu.setComponentID ("lfoTarget:" + juce::String (j));
         menu.setTitle ("LFO Target " + name);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace testsupport;
 
 namespace
@@ -98,4 +100,73 @@ TEST_F (EditorInput, ArrowsChangeTheFocusedControl)
     EXPECT_TRUE (static_cast<juce::Component&> (mono).keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_NE (mono.getToggleState(), before);
+}
+
+TEST_F (EditorInput, TargetMenusGroupedBySectionInSubMenus)
+{
+    const auto& choices = VelmoraSynthAudioProcessor::getMotionTargetChoicesInternal();
+    for (const char* id : { "routeTarget:0", "routeTarget:9", "lfoTarget:0", "lfoTarget:7" })
+    {
+        SCOPED_TRACE (id);
+        auto& box = child<juce::ComboBox> (id);
+        EXPECT_EQ (box.getNumItems(), (int) choices.size());
+
+        int subMenus = 0, topItems = 0;
+        std::set<int> ids;
+        for (juce::PopupMenu::MenuItemIterator top (*box.getRootMenu()); top.next();)
+        {
+            const auto& item = top.getItem();
+            if (item.subMenu != nullptr)
+            {
+                ++subMenus;
+                for (juce::PopupMenu::MenuItemIterator inner (*item.subMenu); inner.next();)
+                {
+                    const auto& entry = inner.getItem();
+                    EXPECT_TRUE (entry.text.startsWith (item.text + " | ")) << entry.text;
+                    EXPECT_TRUE (ids.insert (entry.itemID).second);
+                    EXPECT_EQ (entry.text, choices[(size_t) (entry.itemID - 100)].label);
+                }
+            }
+            else if (item.itemID != 0)
+            {
+                ++topItems;
+                EXPECT_TRUE (ids.insert (item.itemID).second);
+                EXPECT_FALSE (item.text.contains (" | ")) << item.text;
+            }
+        }
+        EXPECT_EQ (ids.size(), choices.size());
+        EXPECT_EQ (topItems, 1);   // "None"
+        EXPECT_GE (subMenus, 5);
+    }
+}
+
+TEST (ComboFace, TextMarkAndChevronNeverTouch)
+{
+    for (auto [w, h] : { std::pair { 140, 20 }, { 131, 20 }, { 292, 28 }, { 212, 28 }, { 126, 30 }, { 200, 28 } })
+    {
+        SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
+        const auto face = HalcyraLookAndFeel::comboFace (w, h);
+        const auto text = face.text.toFloat();
+        const auto dotArea = face.mark.expanded (face.dot * 0.5f, face.dot * 0.5f - face.mark.getHeight() * 0.5f);
+        EXPECT_LT (text.getRight() + 3.0f, face.chevron.getX());
+        EXPECT_FALSE (dotArea.intersects (face.chevron));
+        EXPECT_TRUE (juce::Rectangle<float> (0, 0, (float) w, (float) h).contains (dotArea));
+        // In a low box the mark runs along the foot, below the letters.
+        if (h < 26)
+            EXPECT_GE (dotArea.getY(), (float) h - 7.0f);
+    }
+
+    // A long label painted in a 20-pixel target menu stops before the chevron.
+    HalcyraLookAndFeel look;
+    juce::ComboBox box;
+    box.setLookAndFeel (&look);
+    box.setBounds (0, 0, 140, 20);
+    box.addItem ("Amp | Stereo Width", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    const auto image = box.createComponentSnapshot (box.getLocalBounds());
+    const auto face = HalcyraLookAndFeel::comboFace (140, 20);
+    for (int x = face.text.getRight() + 1; x < (int) face.chevron.getX() - 1; ++x)   // the chevron's round cap reaches 1 px left
+        for (int y = 2; y < 15; ++y)
+            EXPECT_LT (image.getPixelAt (x, y).getBrightness(), 0.5f) << x << ", " << y;
+    box.setLookAndFeel (nullptr);
 }
