@@ -5,6 +5,7 @@
 #include "PluginEditor.h"
 
 #include "RoutingDefaults.h"
+#include "editor/TargetMenus.h"
 
 namespace
 {
@@ -219,6 +220,42 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     processor.getSoundChanges().addChangeListener (this);
     layoutDesign();   // again, now that the value readouts and badges exist
     setUpUndo();
+
+    // Tab visits the controls panel by panel, as a page is read: the preset bar, the upper
+    // row's panels left to right, then the lower row's.
+    auto bar = [this] (SliderId id) -> juce::Component* { return &sliders[(size_t) id].slider; };
+    std::vector<juce::Component*> readingOrder {
+        &bankMenu, &previousButton, &presetMenu, &nextButton, &saveButton, &deleteButton, &artButton, &clearArtButton, bar (human),
+        &undoButton, &redoButton, &midiButton, &menuButton,
+        &monoToggle, &curveMenu, bar (master), bar (tune), bar (aRef), bar (width), bar (glide), bar (unison), bar (detune), bar (vintage),
+        bar (attack), bar (release),
+        &arpToggle, &rateMenu, &patternMenu, &mirrorToggle, &modeMenu, &axisMenu, bar (oct), bar (gate), bar (swing),
+        bar (mDepth), bar (range), bar (mDelay),
+    };
+    for (size_t i = 0; i < routeTargets.size(); ++i)
+    {
+        readingOrder.push_back (&routeTargets[i]);
+        readingOrder.push_back (&routeDepths[i]);
+    }
+    for (auto id : { bloom, shimmer, motion, drift, air, character })
+        readingOrder.push_back (bar (id));
+    for (auto* c : std::initializer_list<juce::Component*> { &oscAMenu, &oscBMenu, &subMenu, &subOctMenu, &syncToggle })
+        readingOrder.push_back (c);
+    for (auto id : { core, oscA, oscB, sub, fat, fmAmt, fmRatio, ring, pwm, cutoff, reso, morph, drive, envAmt, velEnv, keyTrk })
+        readingOrder.push_back (bar (id));
+    for (size_t j = 0; j < lfoTargets.size(); ++j)
+        for (auto* c : std::initializer_list<juce::Component*> { &lfoTargets[j], &lfoRates[j], &lfoDepths[j] })
+            readingOrder.push_back (c);
+    for (auto id : { wow, flutter, sat })
+        readingOrder.push_back (bar (id));
+    keyboardFocus.setReadingOrder (readingOrder);
+    // JUCE's combo boxes report their current text as their accessible title: the box's own
+    // name goes into the description, so that a screen reader says which menu it is.
+    for (auto* c : readingOrder)
+        if (auto* box = dynamic_cast<juce::ComboBox*> (c))
+            box->setDescription (box->getTitle());
+    motionDisplay.setTitle ("Hand Motion");
+    motionDisplay.setDescription ("Live view of both hands' motion input");
 }
 
 VelmoraSynthAudioProcessorEditor::~VelmoraSynthAudioProcessorEditor()
@@ -284,9 +321,7 @@ void VelmoraSynthAudioProcessorEditor::buildRouteRows()
         label.setComponentID ("routeLabel:" + juce::String (i));
 
         auto& menu = routeTargets[(size_t) i];
-        menu.addSectionHeading ("Route Target");
-        for (size_t k = 0; k < choices.size(); ++k)
-            menu.addItem (choices[k].label, 100 + (int) k);
+        fillTargetMenu (menu, "Route Target", choices);
         menu.setColour (juce::ComboBox::outlineColourId, comboOutline);
         menu.setComponentID ("routeTarget:" + juce::String (i));
         menu.setTitle ("Route Target " + source);
@@ -323,9 +358,7 @@ void VelmoraSynthAudioProcessorEditor::buildLfoRows()
         label.setComponentID ("lfoLabel:" + juce::String (j));
 
         auto& menu = lfoTargets[(size_t) j];
-        menu.addSectionHeading ("Mod Target");
-        for (size_t k = 0; k < choices.size(); ++k)
-            menu.addItem (choices[k].label, 100 + (int) k);
+        fillTargetMenu (menu, "Mod Target", choices);
         menu.setColour (juce::ComboBox::outlineColourId, comboOutline);
         menu.setComponentID ("lfoTarget:" + juce::String (j));
         menu.setTitle ("LFO Target " + name);

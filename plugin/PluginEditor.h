@@ -5,6 +5,7 @@
 #include "editor/HalcyraLookAndFeel.h"
 #include "editor/MidiLearnMenu.h"
 #include "editor/MidiPage.h"
+#include "editor/KeyboardFocus.h"
 #include "editor/MotionDisplay.h"
 #include "editor/UndoRecorder.h"
 #include "editor/WindowZoom.h"
@@ -93,6 +94,9 @@ public:
 
     /** The values shown over the captions and typed in (for tests). */
     SliderValues& getSliderValues() noexcept { return sliderValues; }
+
+    /** Tab order and the focus ring (for tests). */
+    KeyboardFocus& getKeyboardFocus() noexcept { return keyboardFocus; }
 
     /** The artwork is read off the message thread and shown when it is ready. This waits up to
         `timeoutMs` for a read under way and shows its outcome now (for tests, and for tools that
@@ -196,6 +200,7 @@ private:
     std::array<juce::Slider, 8> lfoRates, lfoDepths;
 
     SliderValues sliderValues;   // after the sliders it listens to
+    KeyboardFocus keyboardFocus { *this };
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;

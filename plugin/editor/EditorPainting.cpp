@@ -168,9 +168,11 @@ void VelmoraSynthAudioProcessorEditor::paintBackgroundLayers (juce::Graphics& g)
     for (const auto& [area, fill, outline, accent] : panels)
         drawPanel (g, area.toFloat(), fill, outline, accent);
 
+    // The faceplate's faint sheen over the panels: any stronger and it lifts their dark ground
+    // to grey, where the grey panel codes fade.
     if (faceplateImage.isValid())
     {
-        g.setOpacity (0.18f);
+        g.setOpacity (0.07f);
         g.drawImage (faceplateImage, window, juce::RectanglePlacement::stretchToFit);
         g.setOpacity (1.0f);
     }
@@ -256,7 +258,8 @@ void VelmoraSynthAudioProcessorEditor::paintHeaderTexts (juce::Graphics& g)
     if (keyedLogo.isValid())
     {
         g.setOpacity (0.98f);
-        g.drawImage (keyedLogo, juce::Rectangle<float> ((float) hx + 34.0f, (float) hy + 34.0f, 500.0f, 62.0f), juce::RectanglePlacement::centred);
+        // Above the row of the artwork mode and the preset name, not into it.
+        g.drawImage (keyedLogo, juce::Rectangle<float> ((float) hx + 34.0f, (float) hy + 26.0f, 500.0f, 56.0f), juce::RectanglePlacement::centred);
         g.setOpacity (1.0f);
     }
     else
@@ -322,7 +325,7 @@ void VelmoraSynthAudioProcessorEditor::drawSectionHeader (juce::Graphics& g, juc
     g.setColour (accent);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.drawText (title, row, juce::Justification::centredLeft, true);
-    g.setColour (Colour (0xc28f9594));
+    g.setColour (Colour (0xf0b4bcba));
     g.setFont (juce::Font (10.0f, juce::Font::bold));
     g.drawText (code, codeCell, juce::Justification::centredRight, true);
 }

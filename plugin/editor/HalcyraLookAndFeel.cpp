@@ -88,6 +88,27 @@ juce::Colour HalcyraLookAndFeel::knobAccent (float q)
                     : Colour (0xffd6cb82).interpolatedWith (Colour (0xfffffbdb), 2.0f * q - 1.0f);
 }
 
+HalcyraLookAndFeel::ComboFace HalcyraLookAndFeel::comboFace (int width, int height)
+{
+    ComboFace face;
+    face.chevron = { (float) width - 21.0f, (float) height / 2.0f - 3.5f, 12.0f, 7.0f };
+    if (height < 26)
+    {
+        // Too low for a mark under the text: a thin one along the foot, clear of the chevron.
+        face.text = { 8, 0, juce::jmax (0, width - 36), juce::jmax (0, height - 5) };
+        face.mark = { 10.5f, (float) height - 4.75f, (float) juce::jmax (width - 42, 0), 1.5f };
+        face.dot = 3.0f;
+    }
+    else
+    {
+        face.text = { 8, 1, juce::jmax (0, width - 36), juce::jmax (0, height - 5) };
+        const float bh = juce::jmin ((float) juce::jmax (height - 13, 0), 3.0f);
+        face.mark = { 10.5f, (float) juce::jmax (height - 13, 0) + 6.5f - bh, (float) juce::jmax (width - 21, 0), bh };
+        face.dot = 4.0f;
+    }
+    return face;
+}
+
 bool HalcyraLookAndFeel::usesSegments (int width, int n)
 {
     return n >= 2 && n <= 6 && (float) width / (float) n >= 29.0f;
@@ -220,24 +241,23 @@ void HalcyraLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
     }
 
     // Longer lists: the current text, a position bar with a dot, and a chevron.
+    const auto face = comboFace (width, height);
     int m = juce::jmin (n, 8);
     if (m < 3)
         m = 2;
-    const float bw = (float) juce::jmax (width - 21, 0);
-    const float bh = juce::jmin ((float) juce::jmax (height - 13, 0), 3.0f);
-    const float by = (float) juce::jmax (height - 13, 0) + 6.5f - bh;
+    const auto bar = face.mark;
     g.setColour (Colour (0xb2253236));
-    g.fillRoundedRectangle (10.5f, by, bw, bh, 2.0f);
+    g.fillRoundedRectangle (bar, 2.0f);
 
     const int k = juce::jlimit (0, m - 1, s);
     g.setColour (Colour (0xe6d6cb82));
-    g.fillEllipse (circle (10.5f + bw * (float) k / (float) (m - 1), by + bh * 0.5f, 4.0f));
+    g.fillEllipse (circle (bar.getX() + bar.getWidth() * (float) k / (float) (m - 1), bar.getCentreY(), face.dot));
 
     g.setColour (Colour (0xf0f5f7f6));
     g.setFont (boldFont (12.0f));
-    g.drawFittedText (box.getText(), 8, 1, width - 30, height - 5, juce::Justification::centredLeft, 1);
+    g.drawFittedText (box.getText(), face.text, juce::Justification::centredLeft, 1, 0.85f);
 
-    const float a = (float) width - 24.0f, mid = (float) height / 2.0f;
+    const float a = face.chevron.getX() - 3.0f, mid = face.chevron.getCentreY();
     juce::Path chevron;
     chevron.startNewSubPath (a + 3.0f, mid - 2.5f);
     chevron.lineTo (a + 9.0f, mid + 3.5f);

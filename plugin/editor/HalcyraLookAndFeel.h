@@ -33,6 +33,16 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
+    /** Where a combo box drawn as a plain menu puts its text, its position mark (with a dot
+        of the given diameter) and its chevron: the three never touch. */
+    struct ComboFace
+    {
+        juce::Rectangle<int> text;
+        juce::Rectangle<float> mark, chevron;
+        float dot = 4.0f;
+    };
+    static ComboFace comboFace (int width, int height);
+
     /** Whether a combo box of this width and number of items is drawn as a row of segments,
         and which segment lies under x (pixels from its left edge; -1 for none). */
     static bool usesSegments (int width, int numItems);

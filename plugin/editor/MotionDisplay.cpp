@@ -88,7 +88,8 @@ void MotionDisplay::paintMotion (juce::Graphics& g, int width, int height, const
 
     g.setColour (Colour (0xffd9ebe6));
     g.setFont (juce::Font (11.5f, juce::Font::bold));
-    g.drawText ("NODE // LIVE", b.removeFromTop (18.0f).toNearestInt(), juce::Justification::centredLeft, true);
+    // Clear of the cut corner and its bracket.
+    g.drawText ("NODE // LIVE", b.removeFromTop (18.0f).withTrimmedLeft (titleIndent).toNearestInt(), juce::Justification::centredLeft, true);
 
     // Each hand needs its 12-pixel label and five rows of 9. A display too low for that (the
     // window's own is 92 pixels) drops the legend, which only repeats the row labels, and gives

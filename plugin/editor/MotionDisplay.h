@@ -17,6 +17,10 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** How far the title starts right of the display's frame: past its cut corner and the
+        corner bracket inside it. */
+    static constexpr float titleIndent = 24.0f;
+
     /** Draws the display for a motion record into a width × height area (what paint does with
         the processor's record; tests and benchmarks give their own). */
     static void paintMotion (juce::Graphics&, int width, int height, const velmora::MotionState& motion);

@@ -83,6 +83,7 @@ juce::Label& SliderValues::addReadout (juce::Slider& slider, const juce::String&
     label->setBorderSize ({ 0, 2, 0, 2 });
     label->setColour (juce::Label::textColourId, juce::Colour (0xe6d9ebe6));
     label->setMinimumHorizontalScale (0.8f);
+    label->setAccessible (false);   // the slider itself tells its value
     auto& e = addEntry (slider, label.get());
     e.prefix = prefix;
     e.readout = std::move (label);
