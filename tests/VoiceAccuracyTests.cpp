@@ -157,19 +157,21 @@ TEST (VoiceAccuracy, VoicesFilteredSideBySideSoundAsOneAfterAnother)
 {
     // The plug-in's synthesiser runs its voices' filters together; every sample must come out as
     // rendering the voices one after another does, to the last bit. Blocks of 300 and 1100
-    // samples (the second longer than the voices' own buffers) and a morph that comes and goes.
+    // samples (the second longer than the voices' own buffers), a morph that comes and goes,
+    // and 96 kHz, where the filters take new settings every 16th sample.
     const ConfigChange change = [] (velmora::VoiceRenderConfig& c, int block) { c.filterMorph = block % 3 == 0 ? 0.0f : 0.6f; };
-    for (int blockSize : { 300, 1100 })
-    {
-        const auto notes = { 36, 48, 55, 64, 67, 72 };
-        const auto together = render<velmora::PadSynthVoice, velmora::PadSynthesiser> (worstCase(), 0.6, notes, blockSize, change);
-        const auto apart = render<velmora::PadSynthVoice> (worstCase(), 0.6, notes, blockSize, change);
-        int differing = 0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < together.getNumSamples(); ++i)
-                differing += together.getSample (ch, i) != apart.getSample (ch, i) ? 1 : 0;
-        EXPECT_EQ (differing, 0) << blockSize;
-    }
+    for (double rate : { 48000.0, 96000.0 })
+        for (int blockSize : { 300, 1100 })
+        {
+            const auto notes = { 36, 48, 55, 64, 67, 72 };
+            const auto together = render<velmora::PadSynthVoice, velmora::PadSynthesiser> (worstCase(), 0.6, notes, blockSize, change, rate);
+            const auto apart = render<velmora::PadSynthVoice> (worstCase(), 0.6, notes, blockSize, change, rate);
+            int differing = 0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < together.getNumSamples(); ++i)
+                    differing += together.getSample (ch, i) != apart.getSample (ch, i) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << blockSize << " at " << rate;
+        }
 }
 
 TEST (VoiceAccuracy, SkippedLayersKeepMovingAndComeBackInPlace)

@@ -67,10 +67,10 @@ inline juce::MidiBuffer chordOf (std::initializer_list<int> notes)
 
 template <typename Voice, typename Synth = juce::Synthesiser>
 juce::AudioBuffer<float> render (velmora::VoiceRenderConfig config, double seconds, std::initializer_list<int> notes,
-                                 int blockSize = 512, ConfigChange change = {})
+                                 int blockSize = 512, ConfigChange change = {}, double rate = 48000.0)
 {
-    Rig<Voice, Synth> rig (config);
-    const int total = (int) (seconds * 48000.0);
+    Rig<Voice, Synth> rig (config, rate);
+    const int total = (int) (seconds * rate);
     juce::AudioBuffer<float> out (2, total);
     out.clear();
     const auto midi = chordOf (notes);
