@@ -144,4 +144,10 @@ TEST_F (EditorValues, DoubleClickTypesAValue)
     values.getEntry()->onReturnKey();
     EXPECT_NEAR (processor.getParameterState().getRawParameterValue ("spread")->load(), 0.25f, 0.001f);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    // A field left open when the window closes sets nothing.
+    values.beginTyping (slider ("slider:Width"));
+    values.getEntry()->setText ("90", false);
+    editor.reset();
+    EXPECT_NEAR (processor.getParameterState().getRawParameterValue ("spread")->load(), 0.25f, 0.001f);
 }

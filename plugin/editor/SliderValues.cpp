@@ -40,6 +40,14 @@ SliderValues::SliderValues() : floating (std::make_unique<Badge>())
 
 SliderValues::~SliderValues()
 {
+    // A field still open when the window closes goes without setting anything.
+    if (entry != nullptr)
+    {
+        entry->onFocusLost = nullptr;
+        entry->onReturnKey = nullptr;
+        entry->onEscapeKey = nullptr;
+        entry.reset();
+    }
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     for (auto& e : entries)
     {
