@@ -28,6 +28,12 @@ const std::vector<FactoryPreset>& getFactoryPresets();
 /** The seven banks "A" … "G"; only A and B hold presets. */
 const std::vector<FactoryBankDefinition>& getFactoryBankDefinitions();
 
+/** The words the factory presets are tagged with, in the order the browser offers them. */
+const juce::StringArray& getFactoryTagVocabulary();
+
+/** A factory preset's tags (a few of the vocabulary's words); none for an unknown name. */
+juce::StringArray getFactoryPresetTags (const juce::String& presetName);
+
 /** Trimmed and upper-cased; anything but "A" … "G" becomes "A". */
 juce::String sanitiseFactoryBankId (juce::String id);
 

@@ -160,6 +160,9 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
         refreshCustomArtwork();
     };
 
+    design.addAndMakeVisible (presetBrowser.getSearchField());
+    design.addChildComponent (presetBrowser);
+
     buildRouteRows();
     for (int i = 0; i < numSliders; ++i)
         attachSlider (sliderRows[i].parameterID, sliders[(size_t) i].slider);

@@ -7,6 +7,7 @@
 #include "editor/MidiPage.h"
 #include "editor/KeyboardFocus.h"
 #include "editor/MotionDisplay.h"
+#include "editor/PresetBrowser.h"
 #include "editor/UndoRecorder.h"
 #include "editor/WindowZoom.h"
 #include "editor/SegmentedComboBox.h"
@@ -54,6 +55,7 @@ public:
     void undo() { undoRecorder->undo(); }
     void redo() { undoRecorder->redo(); }
     UndoRecorder& getUndoRecorder() noexcept { return *undoRecorder; }
+    PresetBrowser& getPresetBrowser() noexcept { return presetBrowser; }
 
     /** The captions of the bars and knobs in the order they are configured and attached. */
     enum SliderId
@@ -158,6 +160,7 @@ private:
     void placeMidiOverlays();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;   // the sound replaced from outside
     void loadPresetFromWindow (const std::function<void()>& load);
+    void chooseFromBrowser (const PresetBrowser::Entry&);
     void reportPresetFiles (const juce::String& title, const juce::String& message);
 
     // Zoom.
@@ -207,6 +210,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
 
     std::unique_ptr<juce::FileChooser> artworkChooser, presetFileChooser;
+    PresetBrowser presetBrowser { processor, [this] (const PresetBrowser::Entry& e) { chooseFromBrowser (e); } };
     std::unique_ptr<UndoRecorder> undoRecorder;   // made last: it listens to the controls
     ArtworkLoader artworkLoader;        // the picture the state names
     ArtworkLoader chosenArtworkLoader;  // a picture chosen through ART, checked before it is kept

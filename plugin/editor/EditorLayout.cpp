@@ -98,7 +98,9 @@ void VelmoraSynthAudioProcessorEditor::layoutDesign()
         // The bar's last 188 pixels: the preset search, undo and redo, the MIDI page and the
         // window's menu.
         row.removeFromLeft (4);
-        row.removeFromLeft (72);   // the search field
+        presetBrowser.getSearchField().setBounds (row.removeFromLeft (72).reduced (0, 1));
+        // The browser's list opens under the bar's right end, over the panels, while in use.
+        presetBrowser.setBounds (presetBarArea.getRight() - 480, presetBarArea.getBottom() - 4, 480, 420);
         row.removeFromLeft (4);
         undoButton.setBounds (row.removeFromLeft (24));
         redoButton.setBounds (row.removeFromLeft (24));

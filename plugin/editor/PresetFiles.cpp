@@ -99,6 +99,19 @@ void VelmoraSynthAudioProcessorEditor::loadPresetFromWindow (const std::function
     afterSoundChange();
 }
 
+void VelmoraSynthAudioProcessorEditor::chooseFromBrowser (const PresetBrowser::Entry& entry)
+{
+    loadPresetFromWindow ([this, entry] {
+        if (entry.user)
+        {
+            processor.loadUserPreset (processor.findUserPresetIndexByName (entry.name));
+            return;
+        }
+        processor.setSelectedFactoryBank (entry.bank);
+        processor.setCurrentProgram (entry.index);
+    });
+}
+
 void VelmoraSynthAudioProcessorEditor::reportPresetFiles (const juce::String& title, const juce::String& message)
 {
     if (reportStoreFailure)
