@@ -229,7 +229,7 @@ VelmoraSynthAudioProcessorEditor::VelmoraSynthAudioProcessorEditor (VelmoraSynth
     auto bar = [this] (SliderId id) -> juce::Component* { return &sliders[(size_t) id].slider; };
     std::vector<juce::Component*> readingOrder {
         &bankMenu, &previousButton, &presetMenu, &nextButton, &saveButton, &deleteButton, &artButton, &clearArtButton, bar (human),
-        &undoButton, &redoButton, &midiButton, &menuButton,
+        &presetBrowser.getSearchField(), &undoButton, &redoButton, &midiButton, &menuButton,
         &monoToggle, &curveMenu, bar (master), bar (tune), bar (aRef), bar (width), bar (glide), bar (unison), bar (detune), bar (vintage),
         bar (attack), bar (release),
         &arpToggle, &rateMenu, &patternMenu, &mirrorToggle, &modeMenu, &axisMenu, bar (oct), bar (gate), bar (swing),

@@ -211,7 +211,8 @@ TEST_F (EditorInput, TabVisitsEveryControlPanelByPanel)
             if (! c->isVisible())
                 continue;
             // A disabled button (DEL with no user preset chosen, CLR with no artwork) is passed over.
-            if ((dynamic_cast<juce::Slider*> (c) != nullptr || dynamic_cast<juce::ComboBox*> (c) != nullptr || dynamic_cast<juce::Button*> (c) != nullptr)
+            if ((dynamic_cast<juce::Slider*> (c) != nullptr || dynamic_cast<juce::ComboBox*> (c) != nullptr || dynamic_cast<juce::Button*> (c) != nullptr
+                 || dynamic_cast<juce::TextEditor*> (c) != nullptr)   // the preset search field
                 && c->isEnabled())
             {
                 ++n;
