@@ -141,6 +141,8 @@ TEST_F (WindowZoomTest, FirstOpeningFitsTheScreenAndTheChoiceIsRememberedPerScre
     editor->showOnScreen (laptop, laptopUser);
     EXPECT_EQ (editor->getZoom(), 0.75f);
     EXPECT_EQ (editor->getWidth(), 1170);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (800);   // longer than a corner drag takes to settle
+    EXPECT_FALSE (velmora::UserSettingsFile::rememberedZoom ("1366x768").has_value()) << "chosen by nobody";
     editor->showOnScreen (uhd, uhdUser);
     EXPECT_EQ (editor->getZoom(), 2.0f);
 

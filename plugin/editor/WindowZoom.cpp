@@ -50,6 +50,8 @@ void VelmoraSynthAudioProcessorEditor::setUpZoom()
     design.setInterceptsMouseClicks (false, true);   // a click between controls reaches the window
     addAndMakeVisible (design);
 
+    // The limits resize the still empty window: that is no choice of the user's.
+    const juce::ScopedValueSetter<bool> settingUp (applyingZoom, true);
     const auto minimum = WindowZoom::windowBounds (WindowZoom::smallest), maximum = WindowZoom::windowBounds (WindowZoom::largest);
     setResizeLimits (minimum.getWidth(), minimum.getHeight(), maximum.getWidth(), maximum.getHeight());
     getConstrainer()->setFixedAspectRatio ((double) WindowZoom::designWidth / (double) WindowZoom::designHeight);
