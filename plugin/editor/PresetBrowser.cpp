@@ -184,7 +184,7 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
 void PresetBrowser::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat();
-    g.setColour (Colour (0xf2080b0c));
+    g.setColour (Colour (0xff080b0c));   // opaque: the panels under it would show through
     g.fillRoundedRectangle (b, 8.0f);
     g.setColour (Colour (0x66d9ebe6));
     g.drawRoundedRectangle (b.reduced (0.5f), 8.0f, 1.0f);
