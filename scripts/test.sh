@@ -19,7 +19,7 @@ if [ -z "${HALCYRA_SKIP_SANITIZERS:-}" ]; then
       -DHALCYRA_SANITIZE=ON -DHALCYRA_BUILD_BENCH=OFF
   fi
   cmake --build "$SAN_DIR" --target halcyra_tests halcyra_store_writer halcyra_artwork_opener \
-    fuzz_datagram fuzz_state fuzz_preset_file fuzz_midi_file fuzz_motion_log fuzz_artwork
+    fuzz_datagram fuzz_state fuzz_preset_file fuzz_midi_file fuzz_motion_log fuzz_artwork fuzz_single_preset
   export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$SAN_DIR" && ctest --output-on-failure -j2 "$@") || status=$?
 fi
