@@ -108,7 +108,7 @@ case "${HALCYRA_DISPATCH_LEVEL:-}" in 0) LEVEL=0 ;; 3) [ $LEVEL -gt 3 ] && LEVEL
 declare -A levelName=([4]="AVX-512" [3]="AVX2 with FMA" [0]="plain x86-64")
 echo "processor: $CPU ($(nproc) cores); Halcyra's kernels at ${levelName[$LEVEL]}${HALCYRA_DISPATCH_LEVEL:+ (capped by HALCYRA_DISPATCH_LEVEL=$HALCYRA_DISPATCH_LEVEL)}"
 echo "Ardour 7, 48 kHz, DSP time per 1024-sample cycle; $RUNS interleaved runs"
-for b in $BUILDS; do echo "Halcyra $b: ${commit[$b]} (${builddir[$b]})"; done
+for b in $BUILDS; do echo "Halcyra $b: ${builddir[$b]}, its checkout at ${commit[$b]}"; done
 
 declare -A plugin args label build
 PEER_HOME=after   # peers need no build of their own: they run under the first one's home
@@ -170,7 +170,7 @@ for piece in "${PIECES[@]}"; do
   done
   echo
   echo "== $p ($SECONDS_TO_PLAY s of $piece)"
-  printf '%-52s %10s %17s %9s\n' instrument "median us" "spread (min-max)" "/ Zyn"
+  printf '%-62s %10s %17s %9s\n' instrument "median us" "spread (min-max)" "/ Zyn"
   for inst in $INSTRUMENTS; do
     # shellcheck disable=SC2086
     read -r m lo hi <<< "$(stats ${times[$inst]})"
@@ -178,7 +178,7 @@ for piece in "${PIECES[@]}"; do
   done
   for inst in $INSTRUMENTS; do
     r="-"; [ -n "${med[zyn]:-}" ] && r=$(ratio "${med[$inst]}" "${med[zyn]}")
-    printf '%-52s %10s %17s %9s\n' "${label[$inst]}" "${med[$inst]}" "${times[$inst]}" "$r"
+    printf '%-62s %10s %17s %9s\n' "${label[$inst]}" "${med[$inst]}" "${times[$inst]}" "$r"
   done
   # Each Halcyra sound over the peer patch of comparable weight: below 1 means Halcyra is cheaper.
   for b in $BUILDS; do
