@@ -65,13 +65,13 @@ TEST (MidiLearnWindow, AContextClickOnAControlLearnsAController)
     const auto centre = editor->getLocalPoint (cutoff, cutoff->getLocalBounds().getCentre());
 
     {
-        ScopedModifiers right (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        ScopedModifiers right { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier) };
         EXPECT_EQ (editor->getComponentAt (centre), menu) << "the context click goes to the learn menu";
         EXPECT_EQ (menu->parameterAt (centre), "cutoff");
         EXPECT_NE (editor->getComponentAt (1, 1), menu) << "nothing to learn there";
     }
     {
-        ScopedModifiers left (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        ScopedModifiers left { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) };
         EXPECT_EQ (editor->getComponentAt (centre), cutoff) << "other clicks reach the control";
     }
 
