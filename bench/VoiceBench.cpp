@@ -1,5 +1,6 @@
 // Voice engine cost as a real-time factor: seconds of audio rendered per second of CPU, one
-// thread, 48 kHz, 512-sample blocks, through the real processor's block driver.
+// thread, 48 kHz (and, for the rate table, 96 and 192 kHz), 512-sample blocks, through the real
+// processor's block driver.
 
 #include "BenchSettings.h"
 
@@ -19,11 +20,11 @@ const int heldNotes[10] = { 36, 43, 48, 52, 55, 59, 62, 64, 67, 71 };
 
 enum class Sound { defaults, worstCase, mirrorCore };
 
-void runHeldChord (benchmark::State& state, Sound sound)
+void runHeldChord (benchmark::State& state, Sound sound, double rate = sampleRate)
 {
     VelmoraSynthAudioProcessor proc { VelmoraSynthAudioProcessor::MotionInput::controllersOnly };
-    proc.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    proc.prepareToPlay (sampleRate, blockSize);
+    proc.setRateAndBufferSizeDetails (rate, blockSize);
+    proc.prepareToPlay (rate, blockSize);
 
     if (sound == Sound::mirrorCore)
         proc.setCurrentProgram (0);
@@ -40,7 +41,7 @@ void runHeldChord (benchmark::State& state, Sound sound)
         chord.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
 
     proc.processBlock (buffer, chord);
-    for (int i = 0; i < 200; ++i)   // past the attack, all ten voices sounding
+    for (int i = 0; i < (int) (200 * rate / 48000.0); ++i)   // past the attack, all ten voices sounding
         proc.processBlock (buffer, none);
 
     // Every block timed on its own too: a spike (denormals, allocation, a lock) shows as a
@@ -71,10 +72,10 @@ void runHeldChord (benchmark::State& state, Sound sound)
         state.counters["p999_over_median"] = blockSeconds[blockSeconds.size() * 999 / 1000] / median;
         // The typical block as a real-time factor: steadier than the mean where other programs
         // take the processor in bursts.
-        state.counters["realtime_x_median_block"] = blockSize / sampleRate / median;
+        state.counters["realtime_x_median_block"] = blockSize / rate / median;
     }
 
-    const double audioSeconds = (double) state.iterations() * blockSize / sampleRate;
+    const double audioSeconds = (double) state.iterations() * blockSize / rate;
     state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     state.counters["core_pct"] = benchmark::Counter (audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -199,10 +200,17 @@ static void SilenceAfterLongRelease (benchmark::State& state)
 static void DefaultSoundTenNotes (benchmark::State& s) { runHeldChord (s, Sound::defaults); }
 static void WorstCaseTenVoicesFiveUnison (benchmark::State& s) { runHeldChord (s, Sound::worstCase); }
 static void MirrorCoreTenNotes (benchmark::State& s) { runHeldChord (s, Sound::mirrorCore); }
+// What a higher sample rate costs: the argument is the rate; twice the rate should cost well
+// under twice the time, since the work defined in time (filter settings, smoothing) is not
+// counted per sample there.
+static void DefaultSoundTenNotesAtRate (benchmark::State& s) { runHeldChord (s, Sound::defaults, (double) s.range (0)); }
+static void MirrorCoreTenNotesAtRate (benchmark::State& s) { runHeldChord (s, Sound::mirrorCore, (double) s.range (0)); }
 
 BENCHMARK (DefaultSoundTenNotes)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (WorstCaseTenVoicesFiveUnison)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (MirrorCoreTenNotes)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (DefaultSoundTenNotesAtRate)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (MirrorCoreTenNotesAtRate)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (playedBlockSpread)->Name ("MirrorCorePlayedBlockSpread")->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (SilenceAfterLongRelease)->Unit (benchmark::kMillisecond)->Iterations (1);
 
