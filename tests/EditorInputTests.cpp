@@ -1,9 +1,8 @@
 // The window under the pointer and the keyboard: segments picked where they are drawn, arrows
 // on the focused control.
 
-#include "plugin/PluginEditor.h"
 #include "OffscreenWindow.h"
-#include "TestHelpers.h"
+#include "WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +13,10 @@ using namespace testsupport;
 
 namespace
 {
-class EditorInput : public ::testing::Test
+class EditorInput : public WindowTest
 {
 protected:
-    void SetUp() override { editor.reset (static_cast<VelmoraSynthAudioProcessorEditor*> (processor.createEditor())); }
-    void TearDown() override { editor.reset(); }
-
-    template <typename T = juce::Component>
-    T& child (const juce::String& id)
-    {
-        auto* c = dynamic_cast<T*> (editor->getDesign().findChildWithID (id));
-        if (c == nullptr)
-            throw std::runtime_error (("no control " + id).toStdString());
-        return *c;
-    }
-
     float raw (const char* id) { return processor.getParameterState().getRawParameterValue (id)->load(); }
-
-    ScopedUserDataFolder folder;
-    VelmoraSynthAudioProcessor processor { offline };
-    std::unique_ptr<VelmoraSynthAudioProcessorEditor> editor;
 };
 }
 
@@ -155,7 +138,9 @@ TEST (ComboFace, TextMarkAndChevronNeverTouch)
         EXPECT_TRUE (juce::Rectangle<float> (0, 0, (float) w, (float) h).contains (dotArea));
         // In a low box the mark runs along the foot, below the letters.
         if (h < 26)
+        {
             EXPECT_GE (dotArea.getY(), (float) h - 7.0f);
+        }
     }
 
     // A long label painted in a 20-pixel target menu stops before the chevron.

@@ -1,9 +1,8 @@
 // What a user must be able to read in the painted window: the panel codes against their panels,
 // the header's logo clear of the preset name, the motion display's title clear of its corner.
 
-#include "plugin/PluginEditor.h"
 #include "plugin/editor/EditorImages.h"
-#include "TestHelpers.h"
+#include "WindowTest.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -53,12 +52,9 @@ juce::Image resource (const char* name)
     return juce::ImageCache::getFromMemory (data, size);
 }
 
-class EditorLegibility : public ::testing::Test
+class EditorLegibility : public WindowTest
 {
 protected:
-    void SetUp() override { editor.reset (static_cast<VelmoraSynthAudioProcessorEditor*> (processor.createEditor())); }
-    void TearDown() override { editor.reset(); }
-
     juce::Image paintOnly()
     {
         juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
@@ -66,10 +62,6 @@ protected:
         editor->paint (g);
         return image;
     }
-
-    ScopedUserDataFolder folder;
-    VelmoraSynthAudioProcessor processor { offline };
-    std::unique_ptr<VelmoraSynthAudioProcessorEditor> editor;
 };
 }
 

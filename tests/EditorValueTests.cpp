@@ -2,8 +2,7 @@
 // pointed at or focused, at all times under the knobs and in the LFO rows, and typed after a
 // double-click.
 
-#include "plugin/PluginEditor.h"
-#include "TestHelpers.h"
+#include "WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +10,10 @@ using namespace testsupport;
 
 namespace
 {
-class EditorValues : public ::testing::Test
+class EditorValues : public WindowTest
 {
 protected:
-    void SetUp() override { editor.reset (static_cast<VelmoraSynthAudioProcessorEditor*> (processor.createEditor())); }
-    void TearDown() override { editor.reset(); }
-
-    juce::Component& child (const juce::String& id)
-    {
-        auto* c = editor->getDesign().findChildWithID (id);
-        if (c == nullptr)
-            throw std::runtime_error (("no control " + id).toStdString());
-        return *c;
-    }
     juce::Slider& slider (const juce::String& id) { return dynamic_cast<juce::Slider&> (child (id)); }
-
-    ScopedUserDataFolder folder;
-    VelmoraSynthAudioProcessor processor { offline };
-    std::unique_ptr<VelmoraSynthAudioProcessorEditor> editor;
 };
 }
 

@@ -2,9 +2,8 @@
 // preset, favourites kept per user, arrows and Enter to choose, Escape to close.
 
 #include "plugin/FactoryPresets.h"
-#include "plugin/PluginEditor.h"
 #include "plugin/UserSettingsFile.h"
-#include "TestHelpers.h"
+#include "WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +11,9 @@ using namespace testsupport;
 
 namespace
 {
-class Browser : public ::testing::Test
+class Browser : public WindowTest
 {
 protected:
-    void SetUp() override { open(); }
-    void TearDown() override { editor.reset(); }
-    void open() { editor.reset (static_cast<VelmoraSynthAudioProcessorEditor*> (processor.createEditor())); }
-
     PresetBrowser& browser() { return editor->getPresetBrowser(); }
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
@@ -29,10 +24,6 @@ protected:
             names.add (e.name);
         return names;
     }
-
-    ScopedUserDataFolder folder;
-    VelmoraSynthAudioProcessor processor { offline };
-    std::unique_ptr<VelmoraSynthAudioProcessorEditor> editor;
 };
 }
 

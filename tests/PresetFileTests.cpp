@@ -2,11 +2,10 @@
 // instance's store too), names that are taken, and damaged, hostile, foreign and newer files
 // refused by name with nothing changed.
 
-#include "plugin/PluginEditor.h"
 #include "plugin/PresetFile.h"
 #include "plugin/expression/ControllerSources.h"
 #include "render/StateFiles.h"
-#include "TestHelpers.h"
+#include "WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +13,16 @@ using namespace testsupport;
 
 namespace
 {
-class PresetFiles : public ::testing::Test
+class PresetFiles : public WindowTest
 {
 protected:
     void SetUp() override
     {
-        editor.reset (static_cast<VelmoraSynthAudioProcessorEditor*> (processor.createEditor()));
+        WindowTest::SetUp();
         editor->reportStoreFailure = [this] (const juce::String& title, const juce::String& message) { reports.add (title + ": " + message); };
         files = folder.root.getChildFile ("files");
         files.createDirectory();
     }
-
-    void TearDown() override { editor.reset(); }
 
     juce::File exportTo (const juce::String& name)
     {
@@ -72,9 +69,6 @@ protected:
         return names;
     }
 
-    ScopedUserDataFolder folder;
-    VelmoraSynthAudioProcessor processor { offline };
-    std::unique_ptr<VelmoraSynthAudioProcessorEditor> editor;
     juce::StringArray reports;
     juce::File files;
 };

@@ -2,8 +2,7 @@
 // preset loads and the artwork are steps; host automation and the store's SAVE are not; the
 // history lives with the processor, past a closed window.
 
-#include "plugin/PluginEditor.h"
-#include "TestHelpers.h"
+#include "WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +10,13 @@ using namespace testsupport;
 
 namespace
 {
-class Undo : public ::testing::Test
+class Undo : public WindowTest
 {
 protected:
     void SetUp() override
     {
         resetToDefaults (processor);
         open();
-    }
-    void TearDown() override { editor.reset(); }
-
-    void open() { editor.reset (static_cast<VelmoraSynthAudioProcessorEditor*> (processor.createEditor())); }
-
-    template <typename T = juce::Component>
-    T& child (const juce::String& id)
-    {
-        auto* c = dynamic_cast<T*> (editor->getDesign().findChildWithID (id));
-        if (c == nullptr)
-            throw std::runtime_error (("no control " + id).toStdString());
-        return *c;
     }
 
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
@@ -57,10 +44,6 @@ protected:
 
     float value (const char* id) { return processor.getParameterState().getRawParameterValue (id)->load(); }
     bool press (int key, juce::ModifierKeys mods) { return editor->getUndoRecorder().keyPressed (juce::KeyPress (key, mods, 0), editor.get()); }
-
-    ScopedUserDataFolder folder;
-    VelmoraSynthAudioProcessor processor { offline };
-    std::unique_ptr<VelmoraSynthAudioProcessorEditor> editor;
 };
 }
 

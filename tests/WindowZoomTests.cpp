@@ -1,9 +1,8 @@
 // The window's zoom: its size at every step and under a host's scale, the first choice on a
 // screen, the choice remembered per user, and the design painted sharp at 75 % and 200 %.
 
-#include "plugin/PluginEditor.h"
 #include "plugin/UserSettingsFile.h"
-#include "TestHelpers.h"
+#include "WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +13,10 @@ using namespace testsupport;
 
 namespace
 {
-class WindowZoomTest : public ::testing::Test
+class WindowZoomTest : public WindowTest
 {
 protected:
-    void SetUp() override { open(); }
-    void TearDown() override { editor.reset(); }
-
-    void open() { editor.reset (static_cast<VelmoraSynthAudioProcessorEditor*> (processor.createEditor())); }
-
     juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
-
-    ScopedUserDataFolder folder;
-    VelmoraSynthAudioProcessor processor { offline };
-    std::unique_ptr<VelmoraSynthAudioProcessorEditor> editor;
 };
 
 juce::Image golden()
