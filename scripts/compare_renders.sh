@@ -41,6 +41,7 @@ for i in $(seq 0 51); do
       mono) extra=(--set monoMode=1) ;;
       arp) extra=(--set arpEnabled=1 --bpm 100) ;;
     esac
+    rm -f "$TMP/old.wav" "$TMP/new.wav"   # a renderer that fails leaves no file to compare
     "$OLD" --preset "$i" --seed 7 --tail 2 "${extra[@]}" -o "$TMP/old.wav" "$TMP/phrase.mid" >/dev/null 2>&1
     "$NEW" --preset "$i" --seed 7 --tail 2 "${extra[@]}" -o "$TMP/new.wav" "$TMP/phrase.mid" >/dev/null 2>&1
     if cmp -s "$TMP/old.wav" "$TMP/new.wav"; then
